@@ -1,0 +1,96 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "kit/core/Clock.h"
+#include "kit/core/ObserverToken.h"
+
+namespace kit {
+
+// A one-shot or repeating timer on the main run loop. invalidate() stops it for good; the run
+// loop keeps it alive while it is scheduled.
+class Timer {
+public:
+    void invalidate() { m_valid = false; }
+    bool isValid() const { return m_valid; }
+    double interval() const { return m_interval; }
+    bool repeats() const { return m_repeats; }
+    double fireTime() const { return m_fireTime; }
+
+private:
+    friend class RunLoop;
+    std::function<void(Timer&)> m_action;
+    double m_interval { 0 };
+    double m_fireTime { 0 };
+    bool m_repeats { false };
+    bool m_valid { true };
+};
+
+// The main thread's loop: a queue of work (post() is safe from any thread), delayed work and
+// timers on a Clock, and observers that run after each pass (the shell repaints there).
+// Everything but post() belongs to the main thread.
+class RunLoop {
+public:
+    static RunLoop& main();
+
+    void setClock(std::shared_ptr<Clock>);
+    Clock& clock() const { return *m_clock; }
+    double now() const { return m_clock->now(); }
+
+    void post(std::function<void()>);
+    std::shared_ptr<Timer> schedule(double delay, std::function<void()>);
+    std::shared_ptr<Timer> scheduleRepeating(double interval, std::function<void(Timer&)>);
+
+    // Runs what is due, then waits up to maxWait real seconds for posted work (on the system
+    // clock also for the next timer). Returns true when anything ran.
+    bool runOnce(double maxWait = 0);
+    void run();
+    void quit();
+
+    // Manual clock only: moves time on by seconds, firing timers in time order on the way and
+    // running posted work between them.
+    void advance(double seconds);
+    // Runs posted work until pred() holds or realTimeout seconds of real time pass.
+    bool runUntil(const std::function<bool()>& pred, double realTimeout);
+
+    bool isMainThread() const { return std::this_thread::get_id() == m_mainThread; }
+    // Claims the calling thread as the main thread (tests and the shell call it at start).
+    void adoptCurrentThread() { m_mainThread = std::this_thread::get_id(); }
+
+    // Drops all pending work and timers (between tests).
+    void reset();
+
+    size_t pendingPosts() const;
+    size_t scheduledTimers() const { return m_timers.size(); }
+    std::optional<double> nextFireTime() const;
+
+    [[nodiscard]] ObserverToken addPassObserver(std::function<void()>);
+
+private:
+    RunLoop();
+    bool drainPosted();
+    bool fireDueTimers();
+    void notifyPass();
+
+    std::shared_ptr<Clock> m_clock;
+    std::thread::id m_mainThread;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_posted;
+    std::multimap<std::pair<double, uint64_t>, std::shared_ptr<Timer>> m_timers;
+    uint64_t m_sequence { 0 };
+    bool m_quit { false };
+    std::map<uint64_t, std::function<void()>> m_passObservers;
+    uint64_t m_nextObserver { 0 };
+};
+
+}

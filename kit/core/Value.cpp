@@ -1,0 +1,564 @@
+#include "kit/core/Value.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace kit {
+
+namespace {
+
+const std::string& emptyText()
+{
+    static const std::string empty;
+    return empty;
+}
+
+std::string numberText(double d)
+{
+    if (std::isnan(d))
+        return "nan";
+    if (std::isinf(d))
+        return d > 0 ? "inf" : "-inf";
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
+    return std::string(buffer, result.ptr);
+}
+
+int64_t leadingInteger(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r'))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    int64_t value = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        int digit = s[i] - '0';
+        if (value > (INT64_MAX - digit) / 10)
+            return negative ? INT64_MIN : INT64_MAX;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+}
+
+Value Value::array(Array items)
+{
+    Value v;
+    v.m_data = std::make_shared<Array>(std::move(items));
+    return v;
+}
+
+Value Value::dictionary(Dictionary entries)
+{
+    Value v;
+    v.m_data = std::make_shared<Dictionary>(std::move(entries));
+    return v;
+}
+
+Value Value::fromJson(const nlohmann::json& j)
+{
+    switch (j.type()) {
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded:
+        return {};
+    case nlohmann::json::value_t::boolean:
+        return Value(j.get<bool>());
+    case nlohmann::json::value_t::number_integer:
+        return Value(j.get<int64_t>());
+    case nlohmann::json::value_t::number_unsigned: {
+        auto u = j.get<uint64_t>();
+        if (u > static_cast<uint64_t>(INT64_MAX))
+            return Value(static_cast<double>(u));
+        return Value(static_cast<int64_t>(u));
+    }
+    case nlohmann::json::value_t::number_float:
+        return Value(j.get<double>());
+    case nlohmann::json::value_t::string:
+        return Value(j.get<std::string>());
+    case nlohmann::json::value_t::array: {
+        Array items;
+        items.reserve(j.size());
+        for (auto& item : j)
+            items.push_back(fromJson(item));
+        return array(std::move(items));
+    }
+    case nlohmann::json::value_t::object: {
+        Dictionary entries;
+        for (auto& [key, item] : j.items())
+            entries.emplace(key, fromJson(item));
+        return dictionary(std::move(entries));
+    }
+    case nlohmann::json::value_t::binary:
+        return {};
+    }
+    return {};
+}
+
+std::optional<Value> Value::parseJson(std::string_view text)
+{
+    auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_discarded())
+        return std::nullopt;
+    return fromJson(j);
+}
+
+nlohmann::json Value::toJson() const
+{
+    return std::visit(
+        [](const auto& d) -> nlohmann::json {
+            using T = std::decay_t<decltype(d)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                return nullptr;
+            } else if constexpr (std::is_same_v<T, std::shared_ptr<Array>>) {
+                auto out = nlohmann::json::array();
+                for (auto& item : *d)
+                    out.push_back(item.toJson());
+                return out;
+            } else if constexpr (std::is_same_v<T, std::shared_ptr<Dictionary>>) {
+                auto out = nlohmann::json::object();
+                for (auto& [key, item] : *d)
+                    out[key] = item.toJson();
+                return out;
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return sanitizeUtf8(d);
+            } else {
+                return d;
+            }
+        },
+        m_data);
+}
+
+std::string Value::toJsonText() const
+{
+    return toJson().dump();
+}
+
+Value::Type Value::type() const
+{
+    switch (m_data.index()) {
+    case 0: return Type::Nil;
+    case 1: return Type::Integer;
+    case 2: return Type::Double;
+    case 3: return Type::Boolean;
+    case 4: return Type::Text;
+    case 5: return Type::Array;
+    default: return Type::Dictionary;
+    }
+}
+
+bool Value::isNumber() const
+{
+    return std::holds_alternative<int64_t>(m_data) || std::holds_alternative<double>(m_data) || std::holds_alternative<bool>(m_data);
+}
+
+const std::string& Value::text() const
+{
+    if (auto* s = std::get_if<std::string>(&m_data))
+        return *s;
+    return emptyText();
+}
+
+std::string Value::description() const
+{
+    switch (type()) {
+    case Type::Nil: return "(null)";
+    case Type::Integer: return std::to_string(std::get<int64_t>(m_data));
+    case Type::Double: return numberText(std::get<double>(m_data));
+    case Type::Boolean: return std::get<bool>(m_data) ? "1" : "0";
+    case Type::Text: return std::get<std::string>(m_data);
+    default: return toJsonText();
+    }
+}
+
+int64_t Value::integerValue() const
+{
+    switch (type()) {
+    case Type::Integer: return std::get<int64_t>(m_data);
+    case Type::Double: {
+        double d = std::get<double>(m_data);
+        if (!std::isfinite(d))
+            return 0;
+        if (d >= 9.2e18)
+            return INT64_MAX;
+        if (d <= -9.2e18)
+            return INT64_MIN;
+        return static_cast<int64_t>(d);
+    }
+    case Type::Boolean: return std::get<bool>(m_data) ? 1 : 0;
+    case Type::Text: return leadingInteger(std::get<std::string>(m_data));
+    default: return 0;
+    }
+}
+
+double Value::doubleValue() const
+{
+    switch (type()) {
+    case Type::Integer: return static_cast<double>(std::get<int64_t>(m_data));
+    case Type::Double: return std::get<double>(m_data);
+    case Type::Boolean: return std::get<bool>(m_data) ? 1 : 0;
+    case Type::Text: {
+        const auto& s = std::get<std::string>(m_data);
+        size_t i = s.find_first_not_of(" \t\r\n");
+        if (i == std::string::npos)
+            return 0;
+        if (s[i] == '+')
+            ++i;
+        double d = 0;
+        std::from_chars(s.data() + i, s.data() + s.size(), d);
+        return d;
+    }
+    default: return 0;
+    }
+}
+
+bool Value::boolValue() const
+{
+    if (isText()) {
+        const auto& s = text();
+        size_t i = s.find_first_not_of(" \t\r\n+-0");
+        if (i == std::string::npos)
+            return false;
+        char c = s[i];
+        return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+    }
+    return integerValue() != 0 || (type() == Type::Double && doubleValue() != 0);
+}
+
+Value Value::operator[](const std::string& key) const
+{
+    if (auto* d = std::get_if<std::shared_ptr<Dictionary>>(&m_data)) {
+        auto it = (*d)->find(key);
+        if (it != (*d)->end())
+            return it->second;
+    }
+    return {};
+}
+
+bool Value::contains(const std::string& key) const
+{
+    if (auto* d = std::get_if<std::shared_ptr<Dictionary>>(&m_data))
+        return (*d)->contains(key);
+    return false;
+}
+
+void Value::set(const std::string& key, Value value)
+{
+    if (auto* d = std::get_if<std::shared_ptr<Dictionary>>(&m_data))
+        (**d)[key] = std::move(value);
+}
+
+void Value::remove(const std::string& key)
+{
+    if (auto* d = std::get_if<std::shared_ptr<Dictionary>>(&m_data))
+        (*d)->erase(key);
+}
+
+std::vector<std::string> Value::keys() const
+{
+    std::vector<std::string> out;
+    if (auto* d = std::get_if<std::shared_ptr<Dictionary>>(&m_data)) {
+        for (auto& [key, item] : **d)
+            out.push_back(key);
+    }
+    return out;
+}
+
+Value Value::operator[](size_t index) const
+{
+    if (auto* a = std::get_if<std::shared_ptr<Array>>(&m_data)) {
+        if (index < (*a)->size())
+            return (**a)[index];
+    }
+    return {};
+}
+
+void Value::append(Value value)
+{
+    if (auto* a = std::get_if<std::shared_ptr<Array>>(&m_data))
+        (*a)->push_back(std::move(value));
+}
+
+void Value::removeAll()
+{
+    if (auto* a = std::get_if<std::shared_ptr<Array>>(&m_data))
+        (*a)->clear();
+    else if (auto* d = std::get_if<std::shared_ptr<Dictionary>>(&m_data))
+        (*d)->clear();
+}
+
+size_t Value::count() const
+{
+    if (auto* a = std::get_if<std::shared_ptr<Array>>(&m_data))
+        return (*a)->size();
+    if (auto* d = std::get_if<std::shared_ptr<Dictionary>>(&m_data))
+        return (*d)->size();
+    return 0;
+}
+
+std::shared_ptr<Value::Array> Value::arrayItems() const
+{
+    if (auto* a = std::get_if<std::shared_ptr<Array>>(&m_data))
+        return *a;
+    return nullptr;
+}
+
+std::shared_ptr<Value::Dictionary> Value::dictionaryEntries() const
+{
+    if (auto* d = std::get_if<std::shared_ptr<Dictionary>>(&m_data))
+        return *d;
+    return nullptr;
+}
+
+Value Value::copy() const
+{
+    if (auto a = arrayItems()) {
+        Array items;
+        for (auto& item : *a)
+            items.push_back(item.copy());
+        return array(std::move(items));
+    }
+    if (auto d = dictionaryEntries()) {
+        Dictionary entries;
+        for (auto& [key, item] : *d)
+            entries.emplace(key, item.copy());
+        return dictionary(std::move(entries));
+    }
+    return *this;
+}
+
+bool Value::identical(const Value& other) const
+{
+    if (auto a = arrayItems())
+        return a == other.arrayItems();
+    if (auto d = dictionaryEntries())
+        return d == other.dictionaryEntries();
+    return *this == other;
+}
+
+bool Value::operator==(const Value& other) const
+{
+    if (isNumber() && other.isNumber()) {
+        if (type() == Type::Double || other.type() == Type::Double)
+            return doubleValue() == other.doubleValue();
+        return integerValue() == other.integerValue();
+    }
+    if (type() != other.type())
+        return false;
+    switch (type()) {
+    case Type::Nil: return true;
+    case Type::Text: return text() == other.text();
+    case Type::Array: return *arrayItems() == *other.arrayItems();
+    case Type::Dictionary: return *dictionaryEntries() == *other.dictionaryEntries();
+    default: return false;
+    }
+}
+
+std::string formatValues(std::string_view fmt, const std::vector<Value>& args)
+{
+    std::string out;
+    size_t next = 0;
+    auto nextArg = [&]() -> Value { return next < args.size() ? args[next++] : Value(); };
+    for (size_t i = 0; i < fmt.size(); ++i) {
+        char c = fmt[i];
+        if (c != '%' || i + 1 >= fmt.size()) {
+            out += c;
+            continue;
+        }
+        size_t start = i++;
+        if (fmt[i] == '%') {
+            out += '%';
+            continue;
+        }
+        if (fmt[i] == '@') {
+            out += nextArg().description();
+            continue;
+        }
+        std::string flags;
+        while (i < fmt.size() && std::string_view("-+ #0123456789.").find(fmt[i]) != std::string_view::npos)
+            flags += fmt[i++];
+        while (i < fmt.size() && std::string_view("hlqzjt").find(fmt[i]) != std::string_view::npos)
+            ++i;
+        if (i >= fmt.size()) {
+            out.append(fmt.substr(start));
+            break;
+        }
+        char conv = fmt[i];
+        char buffer[512];
+        switch (conv) {
+        case 'd':
+        case 'i':
+            std::snprintf(buffer, sizeof buffer, ("%" + flags + "lld").c_str(), static_cast<long long>(nextArg().integerValue()));
+            out += buffer;
+            break;
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o':
+            std::snprintf(buffer, sizeof buffer, ("%" + flags + "ll" + conv).c_str(), static_cast<unsigned long long>(nextArg().integerValue()));
+            out += buffer;
+            break;
+        case 'f':
+        case 'g':
+        case 'e':
+        case 'F':
+        case 'G':
+        case 'E':
+            std::snprintf(buffer, sizeof buffer, ("%" + flags + conv).c_str(), nextArg().doubleValue());
+            out += buffer;
+            break;
+        case 's':
+        case 'c': {
+            auto v = nextArg();
+            out += v.isText() ? v.text() : v.description();
+            break;
+        }
+        default:
+            out.append(fmt.substr(start, i - start + 1));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Decodes one code point; on a bad sequence returns U+FFFD and consumes one byte.
+char32_t decodeUtf8(std::string_view s, size_t& i)
+{
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char b0 = byte(i);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int length = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
+    if (length == 0 || i + length > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t cp = b0 & (0xFF >> (length + 1));
+    for (int k = 1; k < length; ++k) {
+        unsigned char b = byte(i + k);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += length;
+    return cp;
+}
+
+void encodeUtf8(char32_t cp, std::string& out)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}
+
+size_t utf16Length(std::string_view utf8)
+{
+    size_t units = 0;
+    for (size_t i = 0; i < utf8.size();)
+        units += decodeUtf8(utf8, i) >= 0x10000 ? 2 : 1;
+    return units;
+}
+
+std::string utf16Substring(std::string_view utf8, size_t from, size_t units)
+{
+    std::string out;
+    size_t position = 0;
+    size_t end = units == SIZE_MAX ? SIZE_MAX : from + units;
+    for (size_t i = 0; i < utf8.size() && position < end;) {
+        size_t begin = i;
+        char32_t cp = decodeUtf8(utf8, i);
+        size_t width = cp >= 0x10000 ? 2 : 1;
+        if (position >= from && position + width <= end) {
+            if (cp == 0xFFFD)
+                encodeUtf8(cp, out);
+            else
+                out.append(utf8.substr(begin, i - begin));
+        }
+        position += width;
+    }
+    return out;
+}
+
+std::string utf16Prefix(std::string_view utf8, size_t units)
+{
+    return utf16Substring(utf8, 0, units);
+}
+
+std::u16string toUtf16(std::string_view utf8)
+{
+    std::u16string out;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = decodeUtf8(utf8, i);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+std::string fromUtf16(std::u16string_view utf16)
+{
+    std::string out;
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        char32_t cp = utf16[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        encodeUtf8(cp, out);
+    }
+    return out;
+}
+
+std::string sanitizeUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        size_t begin = i;
+        char32_t cp = decodeUtf8(bytes, i);
+        if (cp == 0xFFFD && !(i - begin == 3 && bytes.substr(begin, 3) == "\xEF\xBF\xBD"))
+            encodeUtf8(cp, out);
+        else
+            out.append(bytes.substr(begin, i - begin));
+    }
+    return out;
+}
+
+}
