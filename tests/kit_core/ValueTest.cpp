@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "kit/core/Value.h"
+
+using kit::Value;
+
+TEST(Value, JsonKeepsKindsApart)
+{
+    auto v = Value::parseJson(R"({"id": 7, "rate": "3", "avg": 2.5, "ok": true, "teacher": null, "list": [1, "a"]})");
+    ASSERT_TRUE(v);
+    EXPECT_EQ((*v)["id"].type(), Value::Type::Integer);
+    EXPECT_EQ((*v)["rate"].type(), Value::Type::Text);
+    EXPECT_EQ((*v)["avg"].type(), Value::Type::Double);
+    EXPECT_EQ((*v)["ok"].type(), Value::Type::Boolean);
+    EXPECT_TRUE((*v)["teacher"].isNil());
+    EXPECT_TRUE((*v).contains("teacher"));
+    EXPECT_FALSE((*v).contains("checker"));
+    EXPECT_TRUE((*v)["checker"].isNil());
+    EXPECT_EQ((*v)["list"].count(), 2u);
+
+    for (const char* bad : { "", "{", "<html>oops</html>", "[1,]", "\xff\xfe" })
+        EXPECT_FALSE(Value::parseJson(bad)) << bad;
+}
+
+TEST(Value, FormatPrintsLikeThePlatform)
+{
+    struct Case {
+        std::string expected;
+        std::string actual;
+    } cases[] = {
+        { "7", kit::format("%@", 7) },
+        { "2.5", kit::format("%@", 2.5) },
+        { "3", kit::format("%@", 3.0) },
+        { "1 0", kit::format("%@ %@", true, false) },
+        { "abc", kit::format("%@", "abc") },
+        { "(null)", kit::format("%@", Value()) },
+        { "http://h/api/a.json?grade_id=2&page=3", kit::format("%@/api/a.json?grade_id=%@&page=%ld", "http://h", "2", 3) },
+        { "12 -4 5", kit::format("%ld %zd %d", 12, -4, Value("5")) },
+        { "100%", kit::format("100%%") },
+        { "07", kit::format("%02d", 7) },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(c.actual, c.expected);
+}
+
+TEST(Value, IntegerValueOfNumbersAndTexts)
+{
+    struct Case {
+        Value v;
+        int64_t expected;
+    } cases[] = {
+        { Value(42), 42 }, { Value(4.9), 4 }, { Value(true), 1 }, { Value("17"), 17 },
+        { Value("  -3abc"), -3 }, { Value("abc"), 0 }, { Value(), 0 }, { Value::array(), 0 },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(c.v.integerValue(), c.expected) << c.v.description();
+}
+
+TEST(Value, CollectionsAreSharedByReference)
+{
+    auto dic = Value::dictionary();
+    Value alias = dic;
+    alias.set("student_id", 5);
+    EXPECT_EQ(dic["student_id"].integerValue(), 5);
+
+    auto copy = dic.copy();
+    copy.set("student_id", 6);
+    EXPECT_EQ(dic["student_id"].integerValue(), 5);
+    EXPECT_TRUE(alias.identical(dic));
+    EXPECT_FALSE(copy.identical(dic));
+}
+
+TEST(Value, Utf16LengthsAndCuts)
+{
+    const std::string poem = "床前明月光"; // 5 units
+    const std::string emoji = "a😀b"; // 1 + 2 + 1 units
+    EXPECT_EQ(kit::utf16Length(poem), 5u);
+    EXPECT_EQ(kit::utf16Length(emoji), 4u);
+    EXPECT_EQ(kit::utf16Prefix(poem, 3), "床前明");
+    EXPECT_EQ(kit::utf16Prefix(emoji, 2), "a"); // never half a surrogate pair
+    EXPECT_EQ(kit::utf16Prefix(emoji, 3), "a😀");
+    EXPECT_EQ(kit::utf16Substring(poem, 2), "明月光");
+    EXPECT_EQ(kit::fromUtf16(kit::toUtf16(emoji)), emoji);
+    EXPECT_EQ(kit::sanitizeUtf8("ok\xff"), "ok\xEF\xBF\xBD");
+}
