@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/core/Value.h"
+
+namespace tamsola {
+
+// The signed-in user, and every part of a reading entry. Fields hold the JSON values as the
+// server sent them (a number field may hold a text); nil until filled. Shared by reference
+// between a feed and the detail page it opens.
+class Login {
+public:
+    static std::shared_ptr<Login> initWithDic(const kit::Value& dic);
+
+    // Reading or filling by key; "id" fills idd. A key that names no field reads as nil and is
+    // ignored on writing.
+    kit::Value valueForKey(const std::string& key) const;
+    void setValueForKey(const kit::Value& value, const std::string& key);
+
+    kit::Value idd;
+    kit::Value name;
+    kit::Value is_teacher;
+    kit::Value music_name;
+    kit::Value praise;
+    kit::Value is_praised;
+    kit::Value title;
+    kit::Value content;
+    kit::Value img_url;
+    kit::Value library;
+    kit::Value grade;
+    kit::Value count;
+    kit::Value rate_time;
+    kit::Value rate;
+    kit::Value created_at;
+    kit::Value read_aloud_file;
+    kit::Value comment;
+    kit::Value school;
+    kit::Value team_class;
+    kit::Value teacher_name;
+    kit::Value district;
+};
+
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/core/Value.h"
+
+namespace tamsola {
+
+// The general list item: article, banner, grade, piece of music, picture, reading mode, filter
+// choice. Fields hold the JSON values as sent; nil until filled.
+class Slider {
+public:
+    static std::shared_ptr<Slider> initWithDic(const kit::Value& dic);
+
+    kit::Value valueForKey(const std::string& key) const;
+    void setValueForKey(const kit::Value& value, const std::string& key);
+
+    kit::Value idd;
+    kit::Value count;
+    kit::Value title;
+    kit::Value check;
+    kit::Value demonstrate;
+    kit::Value name;
+    kit::Value content;
+    kit::Value img_url;
+    kit::Value created_at;
+    kit::Value sequence_number;
+    kit::Value music_style_id;
+    kit::Value music_style;
+    kit::Value file_url;
+    kit::Value background_imgs_style_id;
+    kit::Value background_imgs_style;
+};
+
+}
