@@ -1,0 +1,743 @@
+#include "server/ReadingServer.h"
+
+#include "server/ContentStore.h"
+#include "server/HttpText.h"
+#include "server/SampleContent.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace standin {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr size_t maxBodyBytes = 64 * 1024 * 1024;
+constexpr size_t maxRecordedRequests = 2000;
+constexpr const char* droppedHeader = "X-Standin-Dropped";
+
+int portOf(const sockaddr_storage& address)
+{
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    return -1;
+}
+
+// The HTTP library gives handlers no socket; the server's end of this connection is found
+// by its port pair and shut down, so the client sees the connection close with no reply.
+bool shutDownConnection(int localPort, int remotePort)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (...) {
+            continue;
+        }
+        sockaddr_storage local {}, peer {};
+        socklen_t length = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+            continue;
+        length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+            continue;
+        if (portOf(local) == localPort && portOf(peer) == remotePort) {
+            ::shutdown(fd, SHUT_RDWR);
+            return true;
+        }
+    }
+    return false;
+}
+
+void replyJson(httplib::Response& res, const json& body, int status = 200)
+{
+    res.status = status;
+    res.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+void replyError(httplib::Response& res, int status, const std::string& message)
+{
+    replyJson(res, json { { "error", message } }, status);
+}
+
+}
+
+struct ReadingServer::Impl {
+    struct Call {
+        const httplib::Request& req;
+        httplib::Response& res;
+        const ReceivedRequest& received;
+    };
+    using Handler = std::function<void(Call&)>;
+
+    httplib::Server http;
+    std::thread listener;
+    std::unique_ptr<ContentStore> store;
+    fs::path dataDir;
+    int port { 0 };
+    std::atomic<bool> logging { true };
+    std::atomic<uint64_t> uploadCounter { 0 };
+
+    mutable std::mutex stateMutex;
+    std::map<std::string, Fault> faults;
+    std::vector<ReceivedRequest> received;
+    uint64_t nextSequence { 1 };
+    bool stopping { false };
+    std::condition_variable stopSignal;
+
+    void registerRoutes();
+    void get(const std::string& pattern, Handler handler);
+    void post(const std::string& pattern, Handler handler);
+    void put(const std::string& pattern, Handler handler);
+    void admin(const std::string& pattern, Handler handler);
+    void serve(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader,
+        const Handler& handler, bool recorded);
+
+    ReceivedRequest readRequest(const httplib::Request& req, const httplib::ContentReader* reader, bool& tooLarge);
+    uint64_t record(ReceivedRequest request);
+    void setStatus(uint64_t sequence, int status);
+    std::optional<Fault> takeFault(const std::string& path);
+    // Returns true when the fault produced the reply (false for a delay that ran out normally).
+    bool applyFault(const Fault& fault, Call& call);
+
+    void signIn(Call& call);
+    void upload(Call& call);
+    void comment(Call& call);
+    void rate(Call& call);
+    void praise(Call& call);
+    void share(Call& call);
+    void media(Call& call);
+    void readingList(Call& call, ReadingFilter filter);
+    void setFaultFromAdmin(Call& call);
+};
+
+ReadingServer::ReadingServer()
+    : m_impl(std::make_unique<Impl>())
+{
+}
+
+ReadingServer::~ReadingServer()
+{
+    stop();
+}
+
+int ReadingServer::start(const fs::path& dataDir, int port)
+{
+    auto& impl = *m_impl;
+    if (impl.listener.joinable())
+        throw std::runtime_error("the reading server is already running");
+    fs::create_directories(dataDir / "uploads" / "readings");
+    impl.dataDir = fs::canonical(dataDir);
+    impl.store = std::make_unique<ContentStore>(impl.dataDir / "tamsola-server.db");
+    if (impl.store->createdFresh())
+        SampleContent::seed(*impl.store);
+    SampleContent::ensureMedia(*impl.store, impl.dataDir);
+
+    {
+        std::lock_guard lock(impl.stateMutex);
+        impl.stopping = false;
+    }
+    impl.registerRoutes();
+    impl.http.set_payload_max_length(maxBodyBytes);
+    impl.http.set_logger([&impl](const httplib::Request& req, const httplib::Response& res) {
+        if (!impl.logging)
+            return;
+        if (res.has_header(droppedHeader))
+            std::fprintf(stderr, "%s %s dropped\n", req.method.c_str(), req.path.c_str());
+        else
+            std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+    });
+    impl.http.set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const httplib::Request&, httplib::Response& res) {
+            // A 416 keeps its empty body: any body would be cut by the library's range handling.
+            if (!res.body.empty() || res.has_header(droppedHeader) || res.status == 416)
+                return httplib::Server::HandlerResponse::Unhandled;
+            replyError(res, res.status, res.status == 404 ? "not found" : "request failed");
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+
+    int bound = port == 0 ? impl.http.bind_to_any_port("127.0.0.1") : impl.http.bind_to_port("127.0.0.1", port) ? port : -1;
+    if (bound <= 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+    impl.port = bound;
+    impl.listener = std::thread([&impl] { impl.http.listen_after_bind(); });
+    return bound;
+}
+
+void ReadingServer::stop()
+{
+    auto& impl = *m_impl;
+    if (!impl.listener.joinable())
+        return;
+    {
+        std::lock_guard lock(impl.stateMutex);
+        impl.stopping = true;
+    }
+    impl.stopSignal.notify_all();
+    impl.http.stop();
+    impl.listener.join();
+    impl.store.reset();
+}
+
+int ReadingServer::port() const
+{
+    return m_impl->port;
+}
+
+std::string ReadingServer::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_impl->port);
+}
+
+fs::path ReadingServer::dataDir() const
+{
+    return m_impl->dataDir;
+}
+
+void ReadingServer::setFault(const std::string& path, Fault fault)
+{
+    std::lock_guard lock(m_impl->stateMutex);
+    if (fault.kind == Fault::Kind::None || fault.times == 0)
+        m_impl->faults.erase(path);
+    else
+        m_impl->faults[path] = fault;
+}
+
+void ReadingServer::clearFault(const std::string& path)
+{
+    std::lock_guard lock(m_impl->stateMutex);
+    m_impl->faults.erase(path);
+}
+
+void ReadingServer::clearFaults()
+{
+    std::lock_guard lock(m_impl->stateMutex);
+    m_impl->faults.clear();
+}
+
+std::vector<ReceivedRequest> ReadingServer::receivedRequests() const
+{
+    std::lock_guard lock(m_impl->stateMutex);
+    return m_impl->received;
+}
+
+std::vector<ReceivedRequest> ReadingServer::receivedRequests(const std::string& path) const
+{
+    std::lock_guard lock(m_impl->stateMutex);
+    std::vector<ReceivedRequest> matching;
+    for (const auto& request : m_impl->received) {
+        if (request.path == path)
+            matching.push_back(request);
+    }
+    return matching;
+}
+
+void ReadingServer::clearReceivedRequests()
+{
+    std::lock_guard lock(m_impl->stateMutex);
+    m_impl->received.clear();
+}
+
+void ReadingServer::setLogging(bool on)
+{
+    m_impl->logging = on;
+}
+
+void ReadingServer::Impl::get(const std::string& pattern, Handler handler)
+{
+    http.Get(pattern, [this, handler](const httplib::Request& req, httplib::Response& res) {
+        serve(req, res, nullptr, handler, true);
+    });
+}
+
+void ReadingServer::Impl::post(const std::string& pattern, Handler handler)
+{
+    http.Post(pattern, [this, handler](const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& reader) { serve(req, res, &reader, handler, true); });
+}
+
+void ReadingServer::Impl::put(const std::string& pattern, Handler handler)
+{
+    http.Put(pattern, [this, handler](const httplib::Request& req, httplib::Response& res,
+                          const httplib::ContentReader& reader) { serve(req, res, &reader, handler, true); });
+}
+
+void ReadingServer::Impl::admin(const std::string& pattern, Handler handler)
+{
+    http.Post(pattern, [this, handler](const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& reader) { serve(req, res, &reader, handler, false); });
+}
+
+ReceivedRequest ReadingServer::Impl::readRequest(const httplib::Request& req, const httplib::ContentReader* reader,
+    bool& tooLarge)
+{
+    ReceivedRequest request;
+    request.method = req.method;
+    request.path = req.path;
+    request.target = req.target;
+    request.contentType = req.get_header_value("Content-Type");
+    request.range = req.get_header_value("Range");
+    if (auto question = req.target.find('?'); question != std::string::npos)
+        request.query = http_text::decodeForm(std::string_view(req.target).substr(question + 1));
+
+    tooLarge = false;
+    if (!reader)
+        return request;
+    size_t total = 0;
+    auto withinLimit = [&](size_t more) {
+        total += more;
+        tooLarge = total > maxBodyBytes;
+        return !tooLarge;
+    };
+    if (req.is_multipart_form_data()) {
+        (*reader)(
+            [&](const httplib::MultipartFormData& header) {
+                ReceivedPart part;
+                part.name = header.name;
+                part.filename = header.filename;
+                part.contentType = header.content_type;
+                part.isFile = !header.filename.empty();
+                request.parts.push_back(std::move(part));
+                return true;
+            },
+            [&](const char* data, size_t length) {
+                if (!withinLimit(length) || request.parts.empty())
+                    return false;
+                request.parts.back().content.append(data, length);
+                return true;
+            });
+        for (const auto& part : request.parts) {
+            if (!part.isFile)
+                request.fields.emplace_back(part.name, part.content);
+        }
+    } else {
+        std::string body;
+        (*reader)([&](const char* data, size_t length) {
+            if (!withinLimit(length))
+                return false;
+            body.append(data, length);
+            return true;
+        });
+        request.fields = http_text::decodeForm(body);
+    }
+    return request;
+}
+
+uint64_t ReadingServer::Impl::record(ReceivedRequest request)
+{
+    std::lock_guard lock(stateMutex);
+    request.sequence = nextSequence++;
+    if (received.size() >= maxRecordedRequests)
+        received.erase(received.begin());
+    received.push_back(std::move(request));
+    return received.back().sequence;
+}
+
+void ReadingServer::Impl::setStatus(uint64_t sequence, int status)
+{
+    std::lock_guard lock(stateMutex);
+    for (auto it = received.rbegin(); it != received.rend(); ++it) {
+        if (it->sequence == sequence) {
+            it->status = status;
+            return;
+        }
+    }
+}
+
+std::optional<Fault> ReadingServer::Impl::takeFault(const std::string& path)
+{
+    std::lock_guard lock(stateMutex);
+    auto match = faults.find(path);
+    if (match == faults.end()) {
+        for (auto it = faults.begin(); it != faults.end(); ++it) {
+            if (it->first.ends_with('*') && path.starts_with(std::string_view(it->first).substr(0, it->first.size() - 1))) {
+                match = it;
+                break;
+            }
+        }
+    }
+    if (match == faults.end())
+        return std::nullopt;
+    Fault fault = match->second;
+    if (match->second.times > 0 && --match->second.times == 0)
+        faults.erase(match);
+    return fault;
+}
+
+bool ReadingServer::Impl::applyFault(const Fault& fault, Call& call)
+{
+    auto& res = call.res;
+    switch (fault.kind) {
+    case Fault::Kind::None:
+        return false;
+    case Fault::Kind::ServerError:
+        res.status = 500;
+        res.set_content("<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html; charset=utf-8");
+        return true;
+    case Fault::Kind::HtmlBody:
+        res.status = 200;
+        res.set_content("<!DOCTYPE html><html><head><title>维护中</title></head><body><p>系统维护中，请稍后再试。</p></body></html>",
+            "text/html; charset=utf-8");
+        return true;
+    case Fault::Kind::ObjectForArray:
+        replyJson(res, json { { "code", 0 }, { "message", "ok" }, { "data", json::array() } });
+        return true;
+    case Fault::Kind::SignInText:
+        replyJson(res, json { { "text", "用户名或密码错误" } });
+        return true;
+    case Fault::Kind::DropConnection:
+        shutDownConnection(call.req.local_port, call.req.remote_port);
+        res.status = 500;
+        res.set_header(droppedHeader, "1");
+        return true;
+    case Fault::Kind::Delay: {
+        std::unique_lock lock(stateMutex);
+        bool stopped = stopSignal.wait_for(lock, std::chrono::duration<double>(fault.delaySeconds), [this] { return stopping; });
+        if (!stopped)
+            return false;
+        res.status = 503;
+        res.set_content("<html><body>server stopping</body></html>", "text/html; charset=utf-8");
+        return true;
+    }
+    }
+    return false;
+}
+
+void ReadingServer::Impl::serve(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader,
+    const Handler& handler, bool recorded)
+{
+    bool tooLarge = false;
+    ReceivedRequest request = readRequest(req, reader, tooLarge);
+    uint64_t sequence = recorded ? record(request) : 0;
+    Call call { req, res, request };
+    try {
+        auto fault = recorded ? takeFault(req.path) : std::nullopt;
+        if (tooLarge)
+            replyError(res, 413, "request body too large");
+        else if (!fault || !applyFault(*fault, call))
+            handler(call);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s %s failed: %s\n", req.method.c_str(), req.path.c_str(), error.what());
+        replyError(res, 500, "internal error");
+    }
+    if (sequence) {
+        int status = res.has_header(droppedHeader) ? 0 : res.status == -1 ? (req.ranges.empty() ? 200 : 206) : res.status;
+        setStatus(sequence, status);
+    }
+}
+
+void ReadingServer::Impl::registerRoutes()
+{
+    auto query = [](Call& call, const char* name) { return http_text::parseInteger(call.received.queryValue(name)); };
+    auto page = [query](Call& call) { return std::max<int64_t>(1, query(call, "page").value_or(1)); };
+    auto list = [](Call& call, const json& body) { replyJson(call.res, body); };
+
+    post("/api/login.json", [this](Call& call) { signIn(call); });
+
+    get("/api/banners.json", [this, list](Call& call) { list(call, store->banners()); });
+    get("/api/grade.json", [this, list](Call& call) { list(call, store->grades()); });
+    get("/api/articles.json", [this, list, query, page](Call& call) {
+        list(call, store->articles(query(call, "grade_id").value_or(0), page(call)));
+    });
+    get("/api/musics.json", [this, list, query](Call& call) {
+        list(call, store->musics(query(call, "music_style_id").value_or(0)));
+    });
+    get("/api/music_styles.json", [this, list](Call& call) { list(call, store->musicStyles()); });
+    get("/api/photo.json", [this, list, query, page](Call& call) {
+        list(call, store->photos(query(call, "background_imgs_style_id").value_or(0), page(call)));
+    });
+    get("/api/photo_styles.json", [this, list](Call& call) { list(call, store->photoStyles()); });
+    get("/api/reading_roles.json", [this, list](Call& call) { list(call, store->readingRoles()); });
+
+    get("/api/subjects.json", [this, list](Call& call) { list(call, store->subjects()); });
+    get("/api/districts.json", [this, list](Call& call) { list(call, store->districts()); });
+    get("/api/schools.json", [this, list, query](Call& call) {
+        list(call, store->schools(query(call, "district_id").value_or(0)));
+    });
+    get("/api/grade/grades.json", [this, list](Call& call) { list(call, store->grades()); });
+    get("/api/schools/team_classes.json", [this, list, query](Call& call) {
+        list(call, store->teamClasses(query(call, "school_id").value_or(0), query(call, "grade_id").value_or(0)));
+    });
+
+    auto filtered = [query](Call& call) {
+        ReadingFilter filter;
+        filter.subjectId = query(call, "subject_id").value_or(0);
+        filter.districtId = query(call, "district_id").value_or(0);
+        filter.schoolId = query(call, "school_id").value_or(0);
+        filter.gradeId = query(call, "grade_id").value_or(0);
+        filter.teamClassId = query(call, "team_class_id").value_or(0);
+        return filter;
+    };
+    get("/api/recommend.json", [this, filtered](Call& call) { readingList(call, filtered(call)); });
+    get("/api/rank.json", [this, filtered](Call& call) {
+        ReadingFilter filter = filtered(call);
+        auto period = call.received.queryValue("rank_list").value_or("all");
+        filter.period = period == "week" ? ReadingFilter::Period::Week
+            : period == "month"          ? ReadingFilter::Period::Month
+                                         : ReadingFilter::Period::All;
+        filter.order = ReadingFilter::Order::Ranking;
+        readingList(call, filter);
+    });
+    get("/api/results.json", [this](Call& call) {
+        ReadingFilter filter;
+        filter.onlyViewersReadings = true;
+        readingList(call, filter);
+    });
+    get("/api/recommend/search.json", [this](Call& call) {
+        ReadingFilter filter;
+        filter.keyword = call.received.queryValue("keyword").value_or("");
+        readingList(call, filter);
+    });
+
+    post("/api/results.json", [this](Call& call) { upload(call); });
+    post("/api/article_rates.json", [this](Call& call) { comment(call); });
+    put(R"(/api/results/(\d+)\.json)", [this](Call& call) { rate(call); });
+    post("/api/praise.json", [this](Call& call) { praise(call); });
+
+    get("/welcome/share", [this](Call& call) { share(call); });
+    get("/uploads/(.+)", [this](Call& call) { media(call); });
+
+    admin("/__fault", [this](Call& call) { setFaultFromAdmin(call); });
+    admin("/__fault/clear", [this](Call& call) {
+        std::lock_guard lock(stateMutex);
+        if (auto path = call.received.field("path"))
+            faults.erase(*path);
+        else
+            faults.clear();
+        replyJson(call.res, json { { "ok", true } });
+    });
+}
+
+void ReadingServer::Impl::signIn(Call& call)
+{
+    auto userId = call.received.field("user_id");
+    auto password = call.received.field("password");
+    std::optional<json> user;
+    if (userId && password)
+        user = store->signIn(*userId, *password);
+    replyJson(call.res, user ? *user : json { { "text", "用户名或密码错误" } });
+}
+
+void ReadingServer::Impl::readingList(Call& call, ReadingFilter filter)
+{
+    auto teacher = http_text::parseInteger(call.received.queryValue("teacher_id"));
+    auto student = http_text::parseInteger(call.received.queryValue("student_id"));
+    if (teacher) {
+        filter.viewer = ReadingFilter::Viewer::Teacher;
+        filter.viewerId = *teacher;
+    } else if (student) {
+        filter.viewer = ReadingFilter::Viewer::Student;
+        filter.viewerId = *student;
+    }
+    if (filter.keyword && filter.keyword->empty()) {
+        replyJson(call.res, json::array());
+        return;
+    }
+    auto page = std::max<int64_t>(1, http_text::parseInteger(call.received.queryValue("page")).value_or(1));
+    replyJson(call.res, store->readings(filter, page));
+}
+
+void ReadingServer::Impl::upload(Call& call)
+{
+    const auto& received = call.received;
+    const ReceivedPart* file = received.file("file_url");
+    if (!file) {
+        replyError(call.res, 422, "the recording (file part \"file_url\") is missing");
+        return;
+    }
+    auto extension = fs::path(file->filename).extension().string();
+    if (extension != ".wav" && extension != ".mp3" && extension != ".amr")
+        extension = ".wav";
+    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+    std::string name = "upload-" + std::to_string(millis.count()) + "-" + std::to_string(++uploadCounter) + extension;
+    fs::path target = dataDir / "uploads" / "readings" / name;
+    fs::path temporary = target;
+    temporary += ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary);
+        out.write(file->content.data(), static_cast<std::streamsize>(file->content.size()));
+        if (!out)
+            throw std::runtime_error("cannot store the upload");
+    }
+    fs::rename(temporary, target);
+
+    ContentStore::UploadFields fields;
+    fields.studentId = http_text::parseInteger(received.field("student_id"));
+    fields.articleId = http_text::parseInteger(received.field("article_id"));
+    fields.musicId = http_text::parseInteger(received.field("music_id"));
+    fields.photoId = http_text::parseInteger(received.field("background_img_id"));
+    fields.readingRoleId = http_text::parseInteger(received.field("reading_role_id"));
+    fields.readAloudFile = "/uploads/readings/" + name;
+    fields.devicePath = received.field("file_url").value_or("");
+    auto result = store->createReading(fields);
+    if (auto* error = std::get_if<std::string>(&result)) {
+        fs::remove(target);
+        replyError(call.res, 422, *error);
+        return;
+    }
+    replyJson(call.res, json { { "read_aloud_id", std::get<int64_t>(result) }, { "read_aloud_file", fields.readAloudFile } });
+}
+
+void ReadingServer::Impl::comment(Call& call)
+{
+    const auto& received = call.received;
+    auto text = received.field("comment");
+    if (!text) {
+        replyError(call.res, 422, "comment is missing");
+        return;
+    }
+    auto result = store->addComment(http_text::parseInteger(received.field("read_aloud_id")),
+        http_text::parseInteger(received.field("article_id")), http_text::parseInteger(received.field("student_id")), *text);
+    if (auto* error = std::get_if<std::string>(&result)) {
+        replyError(call.res, 422, *error);
+        return;
+    }
+    replyJson(call.res, json { { "status", "ok" }, { "id", std::get<int64_t>(result) } });
+}
+
+void ReadingServer::Impl::rate(Call& call)
+{
+    auto readingId = http_text::parseInteger(std::string(call.req.matches[1]));
+    auto error = store->rate(readingId.value_or(0), http_text::parseInteger(call.received.field("rate")),
+        http_text::parseInteger(call.received.field("teacher_id")));
+    if (error) {
+        replyError(call.res, *error == "no such reading" ? 404 : 422, *error);
+        return;
+    }
+    replyJson(call.res, json { { "status", "ok" } });
+}
+
+void ReadingServer::Impl::praise(Call& call)
+{
+    const auto& received = call.received;
+    bool teacher = received.field("teacher_id").has_value();
+    auto userId = http_text::parseInteger(received.field(teacher ? "teacher_id" : "student_id"));
+    auto error = store->praise(http_text::parseInteger(received.field("read_aloud_id")), userId, teacher);
+    if (error) {
+        replyError(call.res, 422, *error);
+        return;
+    }
+    replyJson(call.res, json { { "status", "ok" } });
+}
+
+void ReadingServer::Impl::share(Call& call)
+{
+    using http_text::escapeHtml;
+    auto id = http_text::parseInteger(call.received.queryValue("result_id"));
+    auto details = id ? store->shareDetails(*id) : std::nullopt;
+    if (!details) {
+        call.res.status = 404;
+        call.res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>朗读不存在</title></head>"
+                             "<body><p>这篇朗读不存在。</p></body></html>",
+            "text/html; charset=utf-8");
+        return;
+    }
+    std::string audio = details->readAloudFile;
+    if (audio.ends_with("amr"))
+        audio.replace(audio.size() - 3, 3, "mp3");
+    std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                       "content=\"width=device-width\"><title>"
+        + escapeHtml(details->title) + "</title></head><body>";
+    if (!details->imgUrl.empty())
+        page += "<img src=\"" + escapeHtml(details->imgUrl) + "\" alt=\"\" style=\"width:100%\">";
+    page += "<h1>" + escapeHtml(details->title) + "</h1><p>" + escapeHtml(details->author) + "</p><p>"
+        + escapeHtml(details->school) + escapeHtml(details->teamClass) + " " + escapeHtml(details->studentName)
+        + " 朗读</p><audio controls src=\"" + escapeHtml(audio) + "\"></audio></body></html>";
+    call.res.set_content(page, "text/html; charset=utf-8");
+}
+
+void ReadingServer::Impl::media(Call& call)
+{
+    fs::path relative = fs::path(std::string(call.req.matches[1])).lexically_normal();
+    bool safe = !relative.empty() && relative.is_relative();
+    for (const auto& component : relative) {
+        if (component == ".." || component == ".")
+            safe = false;
+    }
+    fs::path file = dataDir / "uploads" / relative;
+    std::error_code error;
+    if (!safe || !fs::is_regular_file(file, error)) {
+        replyError(call.res, 404, "not found");
+        return;
+    }
+    auto size = static_cast<size_t>(fs::file_size(file, error));
+    if (error) {
+        replyError(call.res, 404, "not found");
+        return;
+    }
+    for (const auto& [first, last] : call.req.ranges) {
+        bool startsPastEnd = first >= 0 && static_cast<size_t>(first) >= size;
+        bool emptySuffix = first < 0 && last == 0;
+        if (startsPastEnd || emptySuffix) {
+            call.res.status = 416;
+            call.res.set_header("Content-Range", "bytes */" + std::to_string(size));
+            return;
+        }
+    }
+    call.res.set_header("Accept-Ranges", "bytes");
+    call.res.set_content_provider(size, http_text::contentTypeForPath(file.string()),
+        [file](size_t offset, size_t length, httplib::DataSink& sink) {
+            std::ifstream in(file, std::ios::binary);
+            in.seekg(static_cast<std::streamoff>(offset));
+            std::vector<char> buffer(std::min<size_t>(length, 64 * 1024));
+            while (length > 0 && in) {
+                in.read(buffer.data(), static_cast<std::streamsize>(std::min(length, buffer.size())));
+                auto got = static_cast<size_t>(in.gcount());
+                if (got == 0 || !sink.write(buffer.data(), got))
+                    return false;
+                length -= got;
+            }
+            return length == 0;
+        });
+}
+
+void ReadingServer::Impl::setFaultFromAdmin(Call& call)
+{
+    const auto& received = call.received;
+    auto path = received.field("path");
+    auto kind = Fault::kindFromName(received.field("kind").value_or(""));
+    if (!path || path->empty() || !kind) {
+        replyError(call.res, 400, "expected fields: path, kind (none, status500, html, object, delay, drop, signin-text)");
+        return;
+    }
+    Fault fault;
+    fault.kind = *kind;
+    if (auto seconds = received.field("seconds")) {
+        try {
+            fault.delaySeconds = std::stod(*seconds);
+        } catch (...) {
+            replyError(call.res, 400, "seconds must be a number");
+            return;
+        }
+    }
+    fault.times = static_cast<int>(http_text::parseInteger(received.field("times")).value_or(-1));
+    {
+        std::lock_guard lock(stateMutex);
+        if (fault.kind == Fault::Kind::None || fault.times == 0)
+            faults.erase(*path);
+        else
+            faults[*path] = fault;
+    }
+    replyJson(call.res, json { { "ok", true }, { "path", *path }, { "kind", Fault::nameOf(fault.kind) } });
+}
+
+}
