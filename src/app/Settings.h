@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "kit/core/Geometry.h"
+
+namespace tamsola {
+
+// The sharing service's registration as the deployment gives it: the application key and the
+// ids and secrets of the QQ, WeChat and Weibo targets. Empty unless configured.
+struct ShareCredentials {
+    std::string appKey;
+    std::string qqAppId;
+    std::string qqAppKey;
+    std::string wechatAppId;
+    std::string wechatAppSecret;
+    std::string weiboAppKey;
+    std::string weiboAppSecret;
+};
+
+// The application's deployment settings. Read from the environment, which wins, and from
+// "settings.conf" (KEY=value lines, "#" comments) in the home folder:
+//   TAMSOLA_SERVER_URL   server base URL, without a trailing "/"
+//   TAMSOLA_HOME         home folder (Documents, Library, Library/Caches)
+//   TAMSOLA_SCREEN       screen preset "WxH" (320x480, 320x568, 375x667, 414x736)
+//   TAMSOLA_SHARE_APP_KEY, TAMSOLA_SHARE_QQ_APP_ID, TAMSOLA_SHARE_QQ_APP_KEY,
+//   TAMSOLA_SHARE_WECHAT_APP_ID, TAMSOLA_SHARE_WECHAT_APP_SECRET,
+//   TAMSOLA_SHARE_WEIBO_APP_KEY, TAMSOLA_SHARE_WEIBO_APP_SECRET
+// current() is what the application reads; the entry points and tests set it before launch.
+class Settings {
+public:
+    static const Settings& current();
+    static void setCurrent(Settings);
+
+    // Environment first, then the settings file of the home folder the environment names (or
+    // of the kit's default home).
+    static Settings load();
+    // The same from explicit sources (the file's text and a lookup of variables).
+    static Settings fromSources(const std::map<std::string, std::string>& environment, const std::string& fileText);
+
+    // The base URL every API path and relative media path is appended to.
+    static const std::string& serverUrl() { return current().serverBaseUrl; }
+
+    std::string serverBaseUrl;
+    std::string home;
+    kit::Size screenSize { 375, 667 };
+    ShareCredentials share;
+};
+
+// "WxH" as a size in points; nullopt unless both numbers are positive.
+std::optional<kit::Size> parseScreenPreset(const std::string& text);
+
+}
