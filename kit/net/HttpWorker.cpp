@@ -1,0 +1,338 @@
+#include "kit/net/HttpWorker.h"
+
+#include <curl/curl.h>
+
+#include <filesystem>
+
+#include "kit/core/RunLoop.h"
+#include "kit/net/Transfer.h"
+#include "kit/net/URLError.h"
+#include "kit/net/URLResponse.h"
+
+namespace kit {
+
+struct HttpWorker::Job {
+    uint64_t id { 0 };
+    TransferSpec spec;
+    std::shared_ptr<std::atomic<bool>> activityPending;
+    CURL* easy { nullptr };
+    curl_slist* headerList { nullptr };
+    curl_mime* mime { nullptr };
+    std::vector<std::pair<std::string, std::string>> responseHeaders;
+    bool responsePosted { false };
+    std::string body;
+    curl_off_t lastUp { 0 };
+    curl_off_t lastDown { 0 };
+    char errorBuffer[CURL_ERROR_SIZE] {};
+
+    ~Job()
+    {
+        if (easy)
+            curl_easy_cleanup(easy);
+        if (mime)
+            curl_mime_free(mime);
+        if (headerList)
+            curl_slist_free_all(headerList);
+    }
+
+    URLResponse makeResponse() const
+    {
+        URLResponse response;
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        response.statusCode = status;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+            length = -1;
+        response.expectedContentLength = length;
+        char* effective = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+        response.url = effective ? effective : spec.url;
+        response.headers = responseHeaders;
+        response.setContentType(response.valueForHTTPHeaderField("Content-Type"));
+        return response;
+    }
+
+    void postResponseOnce()
+    {
+        if (responsePosted)
+            return;
+        responsePosted = true;
+        RunLoop::main().post([id = id, response = makeResponse()]() mutable { Transfer::deliverResponse(id, std::move(response)); });
+    }
+};
+
+namespace {
+
+size_t onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* job = static_cast<HttpWorker::Job*>(user);
+    std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        job->responseHeaders.clear();
+        return size * count;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return size * count;
+    auto name = line.substr(0, colon);
+    auto value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+        value.remove_suffix(1);
+    job->responseHeaders.emplace_back(std::string(name), std::string(value));
+    return size * count;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* job = static_cast<HttpWorker::Job*>(user);
+    size_t length = size * count;
+    job->postResponseOnce();
+    if (job->spec.streamData) {
+        if (length > 0)
+            RunLoop::main().post([id = job->id, piece = std::string(data, length)]() mutable { Transfer::deliverData(id, std::move(piece)); });
+    } else {
+        job->body.append(data, length);
+    }
+    return length;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+{
+    auto* job = static_cast<HttpWorker::Job*>(user);
+    if (uploaded == job->lastUp && downloaded == job->lastDown)
+        return 0;
+    job->lastUp = uploaded;
+    job->lastDown = downloaded;
+    if (!job->activityPending->exchange(true))
+        RunLoop::main().post([id = job->id] { Transfer::deliverActivity(id); });
+    return 0;
+}
+
+URLError errorFor(CURLcode code, const char* message)
+{
+    using Code = URLError::Code;
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return URLError(Code::BadURL);
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return URLError(Code::CannotFindHost);
+    case CURLE_COULDNT_CONNECT:
+        return URLError(Code::CannotConnectToHost);
+    case CURLE_OPERATION_TIMEDOUT:
+        return URLError(Code::TimedOut);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return URLError(Code::SecureConnectionFailed, message);
+    case CURLE_READ_ERROR:
+        return URLError(Code::FileNotReadable);
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return URLError(Code::NetworkConnectionLost);
+    default:
+        return URLError(Code::Unknown, message && *message ? message : curl_easy_strerror(code));
+    }
+}
+
+bool configure(HttpWorker::Job& job)
+{
+    auto& spec = job.spec;
+    CURL* easy = job.easy;
+    curl_easy_setopt(easy, CURLOPT_URL, spec.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &job);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job.errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Loopback servers are always reached directly, whatever proxy the environment names.
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &job);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
+
+    for (auto& [name, value] : spec.headers)
+        job.headerList = curl_slist_append(job.headerList, (name + ": " + value).c_str());
+    // No "Expect: 100-continue" round trip before large bodies.
+    job.headerList = curl_slist_append(job.headerList, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job.headerList);
+
+    if (spec.multipart) {
+        job.mime = curl_mime_init(easy);
+        for (auto& part : spec.parts) {
+            if (part.isFile) {
+                std::error_code error;
+                if (!std::filesystem::is_regular_file(part.filePath, error))
+                    continue;
+                auto* field = curl_mime_addpart(job.mime);
+                curl_mime_name(field, part.name.c_str());
+                if (curl_mime_filedata(field, part.filePath.c_str()) != CURLE_OK)
+                    return false;
+                curl_mime_filename(field, part.fileName.c_str());
+                if (!part.mimeType.empty())
+                    curl_mime_type(field, part.mimeType.c_str());
+            } else {
+                auto* field = curl_mime_addpart(job.mime);
+                curl_mime_name(field, part.name.c_str());
+                curl_mime_data(field, part.text.data(), part.text.size());
+            }
+        }
+        curl_easy_setopt(easy, CURLOPT_MIMEPOST, job.mime);
+        if (spec.method != "POST")
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, spec.method.c_str());
+        return true;
+    }
+
+    if (spec.method == "GET" && !spec.hasBody) {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        return true;
+    }
+    if (spec.method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        return true;
+    }
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, spec.body.data());
+    if (spec.method != "POST")
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, spec.method.c_str());
+    return true;
+}
+
+}
+
+HttpWorker& HttpWorker::shared()
+{
+    // The run loop is created first so that it outlives the worker at exit.
+    RunLoop::main();
+    static HttpWorker worker;
+    return worker;
+}
+
+HttpWorker::HttpWorker()
+{
+    curl_global_init(CURL_GLOBAL_ALL);
+    m_multi = curl_multi_init();
+    m_thread = std::thread([this] { run(); });
+}
+
+HttpWorker::~HttpWorker()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    if (m_thread.joinable())
+        m_thread.join();
+    for (auto& [id, job] : m_jobs)
+        curl_multi_remove_handle(static_cast<CURLM*>(m_multi), job->easy);
+    m_jobs.clear();
+    curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+}
+
+void HttpWorker::submit(uint64_t id, TransferSpec spec, std::shared_ptr<std::atomic<bool>> activityPending)
+{
+    auto job = std::make_unique<Job>();
+    job->id = id;
+    job->spec = std::move(spec);
+    job->activityPending = std::move(activityPending);
+    {
+        std::lock_guard lock(m_mutex);
+        m_incoming.push_back(std::move(job));
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+}
+
+void HttpWorker::cancel(uint64_t id)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled.push_back(id);
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+}
+
+void HttpWorker::addJob(std::unique_ptr<Job> job)
+{
+    job->easy = curl_easy_init();
+    if (!job->easy || !configure(*job)) {
+        RunLoop::main().post([id = job->id] { Transfer::deliverFailure(id, URLError(URLError::Code::Unknown, "the request could not be set up")); });
+        return;
+    }
+    curl_multi_add_handle(static_cast<CURLM*>(m_multi), job->easy);
+    m_jobs.emplace(job->id, std::move(job));
+}
+
+void HttpWorker::removeJob(uint64_t id)
+{
+    auto it = m_jobs.find(id);
+    if (it == m_jobs.end())
+        return;
+    curl_multi_remove_handle(static_cast<CURLM*>(m_multi), it->second->easy);
+    m_jobs.erase(it);
+}
+
+void HttpWorker::run()
+{
+    auto* multi = static_cast<CURLM*>(m_multi);
+    for (;;) {
+        std::deque<std::unique_ptr<Job>> incoming;
+        std::vector<uint64_t> cancelled;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return;
+            incoming.swap(m_incoming);
+            cancelled.swap(m_cancelled);
+        }
+        for (auto& job : incoming)
+            addJob(std::move(job));
+        for (auto id : cancelled)
+            removeJob(id);
+
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            Job* job = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &job);
+            if (!job)
+                continue;
+            CURLcode result = message->data.result;
+            if (result == CURLE_OK) {
+                RunLoop::main().post([id = job->id, response = job->makeResponse(), body = std::move(job->body)]() mutable {
+                    Transfer::deliverFinish(id, std::move(response), std::move(body));
+                });
+            } else {
+                RunLoop::main().post([id = job->id, error = errorFor(result, job->errorBuffer)]() mutable {
+                    Transfer::deliverFailure(id, std::move(error));
+                });
+            }
+            removeJob(job->id);
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+}
+
+}

@@ -1,0 +1,31 @@
+#include "kit/net/NetworkActivity.h"
+
+#include <atomic>
+
+namespace kit::net {
+
+namespace {
+std::atomic<size_t> g_count { 0 };
+}
+
+void NetworkActivity::begin()
+{
+    ++g_count;
+}
+
+void NetworkActivity::end()
+{
+    --g_count;
+}
+
+size_t NetworkActivity::count()
+{
+    return g_count.load();
+}
+
+size_t inFlight()
+{
+    return NetworkActivity::count();
+}
+
+}

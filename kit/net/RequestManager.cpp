@@ -1,0 +1,142 @@
+#include "kit/net/RequestManager.h"
+
+#include "kit/net/Transfer.h"
+#include "kit/net/Url.h"
+
+namespace kit {
+
+namespace {
+
+constexpr size_t maximumJsonDepth = 512;
+
+bool nestsTooDeep(std::string_view body)
+{
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < body.size(); ++i) {
+        char c = body[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maximumJsonDepth)
+                return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+void startRequest(TransferSpec spec, double timeout, ResponseKind kind, RequestManager::Success success, RequestManager::Failure failure)
+{
+    Transfer::Handlers handlers;
+    handlers.finish = [kind, success, failure](const URLResponse& response, std::string body) {
+        if (response.statusCode < 200 || response.statusCode > 299) {
+            if (failure)
+                failure(URLError(URLError::Code::BadStatus, {}, response.statusCode));
+            return;
+        }
+        RequestManager::Reply reply { response, std::move(body), {} };
+        if (kind == ResponseKind::Json) {
+            if (!RequestManager::isJsonMimeType(response.mimeType)) {
+                if (failure)
+                    failure(URLError(URLError::Code::UnacceptableContentType, response.mimeType));
+                return;
+            }
+            auto json = RequestManager::parseJsonDocument(reply.body);
+            if (!json) {
+                if (failure)
+                    failure(URLError(URLError::Code::CannotParseResponse));
+                return;
+            }
+            reply.json = std::move(*json);
+        }
+        if (success)
+            success(reply);
+    };
+    handlers.fail = [failure](const URLError& error) {
+        if (failure)
+            failure(error);
+    };
+    Transfer::start(std::move(spec), timeout, std::move(handlers));
+}
+
+TransferSpec formRequest(const std::string& url, const char* method, const Value& parameters)
+{
+    TransferSpec spec;
+    spec.url = url;
+    spec.method = method;
+    spec.body = net::formEncode(parameters);
+    spec.hasBody = true;
+    spec.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    return spec;
+}
+
+}
+
+void RequestManager::get(const std::string& url, Success success, Failure failure) const
+{
+    TransferSpec spec;
+    spec.url = url;
+    startRequest(std::move(spec), m_timeoutInterval, m_responseKind, std::move(success), std::move(failure));
+}
+
+void RequestManager::post(const std::string& url, const Value& parameters, Success success, Failure failure) const
+{
+    startRequest(formRequest(url, "POST", parameters), m_timeoutInterval, m_responseKind, std::move(success), std::move(failure));
+}
+
+void RequestManager::put(const std::string& url, const Value& parameters, Success success, Failure failure) const
+{
+    startRequest(formRequest(url, "PUT", parameters), m_timeoutInterval, m_responseKind, std::move(success), std::move(failure));
+}
+
+void RequestManager::postMultipart(const std::string& url, const Value& parameters, std::vector<FilePart> files, Success success, Failure failure) const
+{
+    TransferSpec spec;
+    spec.url = url;
+    spec.method = "POST";
+    spec.multipart = true;
+    if (auto entries = parameters.dictionaryEntries()) {
+        for (auto& [name, value] : *entries) {
+            MultipartPart part;
+            part.name = name;
+            part.text = value.isNil() ? std::string() : value.description();
+            spec.parts.push_back(std::move(part));
+        }
+    }
+    for (auto& file : files) {
+        MultipartPart part;
+        part.name = file.name;
+        part.isFile = true;
+        part.filePath = file.path;
+        part.fileName = file.fileName;
+        part.mimeType = file.mimeType;
+        spec.parts.push_back(std::move(part));
+    }
+    startRequest(std::move(spec), m_timeoutInterval, m_responseKind, std::move(success), std::move(failure));
+}
+
+std::optional<Value> RequestManager::parseJsonDocument(std::string_view body)
+{
+    if (nestsTooDeep(body))
+        return std::nullopt;
+    auto value = Value::parseJson(body);
+    if (!value || !(value->isArray() || value->isDictionary()))
+        return std::nullopt;
+    return value;
+}
+
+bool RequestManager::isJsonMimeType(std::string_view mimeType)
+{
+    return mimeType == "application/json" || mimeType == "text/json" || mimeType == "text/javascript";
+}
+
+}

@@ -1,0 +1,163 @@
+#include "kit/net/Transfer.h"
+
+#include <map>
+
+#include "kit/core/RunLoop.h"
+#include "kit/net/HttpWorker.h"
+#include "kit/net/NetworkActivity.h"
+#include "kit/net/Url.h"
+
+namespace kit {
+
+namespace {
+
+std::map<uint64_t, std::unique_ptr<Transfer>>& registry()
+{
+    static std::map<uint64_t, std::unique_ptr<Transfer>> transfers;
+    return transfers;
+}
+
+uint64_t g_nextId { 1 };
+
+}
+
+uint64_t Transfer::start(TransferSpec spec, double timeout, Handlers handlers)
+{
+    uint64_t id = g_nextId++;
+    auto transfer = std::make_unique<Transfer>();
+    transfer->m_handlers = std::move(handlers);
+    transfer->m_timeout = timeout > 0 ? timeout : 60;
+    transfer->m_lastActivity = RunLoop::main().now();
+    auto pending = transfer->activityPending;
+    auto* raw = transfer.get();
+    registry().emplace(id, std::move(transfer));
+    net::NetworkActivity::begin();
+
+    if (!net::isValidUrl(spec.url)) {
+        RunLoop::main().post([id] { deliverFailure(id, URLError(URLError::Code::BadURL)); });
+        return id;
+    }
+    raw->armTimer(id, raw->m_lastActivity + raw->m_timeout);
+    HttpWorker::shared().submit(id, std::move(spec), std::move(pending));
+    return id;
+}
+
+void Transfer::armTimer(uint64_t id, double at)
+{
+    m_timer = RunLoop::main().schedule(at - RunLoop::main().now(), [id] {
+        auto* transfer = find(id);
+        if (!transfer)
+            return;
+        double due = transfer->m_lastActivity + transfer->m_timeout;
+        if (RunLoop::main().now() < due) {
+            transfer->armTimer(id, due);
+            return;
+        }
+        HttpWorker::shared().cancel(id);
+        deliverFailure(id, URLError(URLError::Code::TimedOut));
+    });
+}
+
+Transfer* Transfer::find(uint64_t id)
+{
+    auto it = registry().find(id);
+    return it == registry().end() ? nullptr : it->second.get();
+}
+
+bool Transfer::isActive(uint64_t id)
+{
+    return find(id) != nullptr;
+}
+
+void Transfer::touch()
+{
+    m_lastActivity = RunLoop::main().now();
+}
+
+void Transfer::finishTransfer(uint64_t id)
+{
+    auto it = registry().find(id);
+    if (it == registry().end())
+        return;
+    if (it->second->m_timer)
+        it->second->m_timer->invalidate();
+    registry().erase(it);
+    net::NetworkActivity::end();
+}
+
+void Transfer::cancel(uint64_t id)
+{
+    if (!find(id))
+        return;
+    HttpWorker::shared().cancel(id);
+    finishTransfer(id);
+}
+
+void Transfer::cancelAll()
+{
+    std::vector<uint64_t> ids;
+    for (auto& [id, transfer] : registry())
+        ids.push_back(id);
+    for (auto id : ids)
+        cancel(id);
+}
+
+void Transfer::deliverResponse(uint64_t id, URLResponse response)
+{
+    auto* transfer = find(id);
+    if (!transfer || transfer->m_responded)
+        return;
+    transfer->m_responded = true;
+    transfer->touch();
+    if (auto handler = transfer->m_handlers.response)
+        handler(response);
+}
+
+void Transfer::deliverData(uint64_t id, std::string piece)
+{
+    auto* transfer = find(id);
+    if (!transfer)
+        return;
+    transfer->touch();
+    if (auto handler = transfer->m_handlers.data)
+        handler(piece);
+}
+
+void Transfer::deliverActivity(uint64_t id)
+{
+    auto* transfer = find(id);
+    if (!transfer)
+        return;
+    transfer->activityPending->store(false);
+    transfer->touch();
+}
+
+void Transfer::deliverFinish(uint64_t id, URLResponse response, std::string body)
+{
+    auto* transfer = find(id);
+    if (!transfer)
+        return;
+    if (!transfer->m_responded) {
+        deliverResponse(id, response);
+        transfer = find(id);
+        if (!transfer)
+            return;
+    }
+    auto handlers = std::move(transfer->m_handlers);
+    if (handlers.finish)
+        handlers.finish(response, std::move(body));
+    finishTransfer(id);
+}
+
+void Transfer::deliverFailure(uint64_t id, URLError error)
+{
+    auto* transfer = find(id);
+    if (!transfer)
+        return;
+    auto handlers = std::move(transfer->m_handlers);
+    if (handlers.fail)
+        handlers.fail(error);
+    finishTransfer(id);
+}
+
+}

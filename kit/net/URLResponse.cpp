@@ -1,0 +1,59 @@
+#include "kit/net/URLResponse.h"
+
+#include <algorithm>
+
+namespace kit {
+
+namespace {
+
+std::string lowercase(std::string_view s)
+{
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+}
+
+std::string URLResponse::valueForHTTPHeaderField(std::string_view name) const
+{
+    auto wanted = lowercase(name);
+    std::string value;
+    for (auto& [field, v] : headers) {
+        if (lowercase(field) == wanted)
+            value = v;
+    }
+    return value;
+}
+
+void URLResponse::setContentType(std::string_view contentType)
+{
+    auto semicolon = contentType.find(';');
+    mimeType = lowercase(trim(contentType.substr(0, semicolon)));
+    textEncodingName.clear();
+    while (semicolon != std::string_view::npos) {
+        auto rest = contentType.substr(semicolon + 1);
+        semicolon = rest.find(';');
+        auto parameter = trim(rest.substr(0, semicolon));
+        auto equals = parameter.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        if (lowercase(trim(parameter.substr(0, equals))) != "charset")
+            continue;
+        auto value = trim(parameter.substr(equals + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        textEncodingName = lowercase(value);
+    }
+}
+
+}
