@@ -1,0 +1,18 @@
+#pragma once
+
+namespace kit {
+
+struct AudioSpec;
+class AudioDevice;
+class NullAudioDevice;
+class SdlAudioDevice;
+class AudioMixer;
+class SoundFile;
+class PlaybackSource;
+class AudioPlayer;
+class AudioRecorder;
+struct AudioRecorderSettings;
+class AudioSession;
+class StreamPlayer;
+
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <sndfile.h>
+
+namespace kit {
+
+// A sound file opened for reading as float frames: WAV, MP3 (through mpg123) and whatever else
+// libsndfile decodes. open() gives nothing for a missing, unreadable or undecodable file.
+// Not thread-safe: one user at a time.
+class SoundFile {
+public:
+    static std::unique_ptr<SoundFile> open(const std::string& path);
+    ~SoundFile();
+    SoundFile(const SoundFile&) = delete;
+    SoundFile& operator=(const SoundFile&) = delete;
+
+    int sampleRate() const { return m_info.samplerate; }
+    int channels() const { return m_info.channels; }
+    // Frame count as the file announces it (an estimate for MP3 without a length tag).
+    int64_t frames() const { return m_info.frames; }
+    double duration() const;
+
+    // Reads up to frames interleaved frames; returns how many were read (0 at the end).
+    size_t read(float* interleaved, size_t frames);
+    bool seek(int64_t frame);
+
+private:
+    SoundFile() = default;
+
+    SNDFILE* m_file { nullptr };
+    SF_INFO m_info {};
+};
+
+}

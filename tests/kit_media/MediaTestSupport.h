@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include "kit/core/Clock.h"
+#include "kit/core/RunLoop.h"
+#include "kit/media/AudioDevice.h"
+#include "kit/media/NullAudioDevice.h"
+
+namespace media_test {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kit-media-XXXXXX").string();
+        m_path = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    std::string file(const std::string& name) const { return (std::filesystem::path(m_path) / name).string(); }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+struct WavContents {
+    SF_INFO info {};
+    std::vector<unsigned char> bytes;
+    bool opened { false };
+};
+
+// The raw sample bytes of a file as libsndfile reads them back.
+inline WavContents readWav(const std::string& path)
+{
+    WavContents contents;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &contents.info);
+    if (!file)
+        return contents;
+    contents.opened = true;
+    int bytesPerFrame = contents.info.channels * ((contents.info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 2 : 1);
+    contents.bytes.resize(static_cast<size_t>(contents.info.frames) * bytesPerFrame);
+    sf_count_t n = sf_read_raw(file, contents.bytes.data(), static_cast<sf_count_t>(contents.bytes.size()));
+    contents.bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    sf_close(file);
+    return contents;
+}
+
+// Writes a 16-bit WAV whose sample for (frame, channel) is value(frame, channel).
+inline void writeWav(const std::string& path, int rate, int channels, int64_t frames, const std::function<float(int64_t, int)>& value)
+{
+    SF_INFO info {};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<float> samples(static_cast<size_t>(frames * channels));
+    for (int64_t f = 0; f < frames; ++f) {
+        for (int c = 0; c < channels; ++c)
+            samples[static_cast<size_t>(f * channels + c)] = value(f, c);
+    }
+    sf_writef_float(file, samples.data(), frames);
+    sf_close(file);
+}
+
+// The sample a recorder turns into the unsigned byte b.
+inline float sampleForByte(int b)
+{
+    return static_cast<float>(b - 128) / 128.0f;
+}
+
+// Main run loop on a manual clock and a null audio device shared by every player and recorder.
+class MediaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& loop = kit::RunLoop::main();
+        loop.reset();
+        loop.adoptCurrentThread();
+        loop.setClock(clock);
+        device = std::make_shared<kit::NullAudioDevice>();
+        kit::AudioDevice::setShared(device);
+    }
+    void TearDown() override
+    {
+        kit::AudioDevice::setShared(nullptr);
+        device = nullptr;
+        kit::RunLoop::main().reset();
+        kit::RunLoop::main().setClock(nullptr);
+    }
+    void advance(double seconds) { kit::RunLoop::main().advance(seconds); }
+
+    std::shared_ptr<kit::ManualClock> clock { std::make_shared<kit::ManualClock>() };
+    std::shared_ptr<kit::NullAudioDevice> device;
+    TempDir temp;
+};
+
+}
