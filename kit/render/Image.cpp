@@ -1,0 +1,264 @@
+#include "kit/render/Image.h"
+
+#include <cairo.h>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include <jpeglib.h>
+#include <librsvg/rsvg.h>
+
+namespace kit {
+
+Image::Image(cairo_surface_t* surface, double scale)
+    : m_surface(surface)
+    , m_scale(scale)
+{
+}
+
+Image::~Image()
+{
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+}
+
+std::shared_ptr<Image> Image::fromSurface(cairo_surface_t* surface, double scale)
+{
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    return std::shared_ptr<Image>(new Image(cairo_surface_reference(surface), scale > 0 ? scale : 1));
+}
+
+Size Image::size() const
+{
+    return { pixelWidth() / m_scale, pixelHeight() / m_scale };
+}
+
+int Image::pixelWidth() const
+{
+    return cairo_image_surface_get_width(m_surface);
+}
+
+int Image::pixelHeight() const
+{
+    return cairo_image_surface_get_height(m_surface);
+}
+
+uint32_t Image::pixelAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight())
+        return 0;
+    cairo_surface_flush(m_surface);
+    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    int stride = cairo_image_surface_get_stride(m_surface);
+    uint32_t pixel;
+    std::memcpy(&pixel, data + y * stride + x * 4, 4);
+    if (cairo_image_surface_get_format(m_surface) == CAIRO_FORMAT_RGB24)
+        pixel |= 0xff000000u;
+    return pixel;
+}
+
+namespace {
+
+struct PngReader {
+    std::string_view bytes;
+    size_t offset { 0 };
+};
+
+cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length)
+{
+    auto* reader = static_cast<PngReader*>(closure);
+    if (reader->offset + length > reader->bytes.size())
+        return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, reader->bytes.data() + reader->offset, length);
+    reader->offset += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_surface_t* decodePng(std::string_view bytes)
+{
+    PngReader reader { bytes };
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readPng, &reader);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info)
+{
+    longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+void jpegSilence(j_common_ptr, int) { }
+
+cairo_surface_t* decodeJpeg(std::string_view bytes)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegFail;
+    error.manager.emit_message = jpegSilence;
+    cairo_surface_t* volatile surface = nullptr;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        if (surface)
+            cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&info);
+    if (info.output_width == 0 || info.output_height == 0 || info.output_width > 16384 || info.output_height > 16384) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(info.output_width), int(info.output_height));
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = data + size_t(info.output_scanline) * size_t(stride);
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+cairo_surface_t* renderSvg(const std::string& path, double scale)
+{
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
+    if (!handle) {
+        if (error)
+            g_error_free(error);
+        return nullptr;
+    }
+    rsvg_handle_set_dpi(handle, 72);
+    double width = 0;
+    double height = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) || width <= 0 || height <= 0) {
+        g_object_unref(handle);
+        return nullptr;
+    }
+    int pw = static_cast<int>(std::ceil(width * scale));
+    int ph = static_cast<int>(std::ceil(height * scale));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    cairo_t* cr = cairo_create(surface);
+    RsvgRectangle viewport { 0, 0, pw * 1.0, ph * 1.0 };
+    bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
+    cairo_destroy(cr);
+    g_object_unref(handle);
+    if (error)
+        g_error_free(error);
+    if (!ok) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+std::mutex& namedMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, std::shared_ptr<Image>>& namedCache()
+{
+    static std::map<std::string, std::shared_ptr<Image>> cache;
+    return cache;
+}
+
+}
+
+std::shared_ptr<Image> Image::decode(std::string_view bytes)
+{
+    cairo_surface_t* surface = nullptr;
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0)
+        surface = decodePng(bytes);
+    else if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xD8)
+        surface = decodeJpeg(bytes);
+    if (!surface)
+        return nullptr;
+    return std::shared_ptr<Image>(new Image(surface, 1));
+}
+
+std::string Image::resourcesDirectory()
+{
+    if (const char* env = std::getenv("TAMSOLA_RESOURCES"); env && *env)
+        return env;
+#ifdef TAMSOLA_SOURCE_DIR
+    return std::string(TAMSOLA_SOURCE_DIR) + "/resources";
+#else
+    return "resources";
+#endif
+}
+
+void Image::clearNamedCache()
+{
+    std::lock_guard lock(namedMutex());
+    namedCache().clear();
+}
+
+std::shared_ptr<Image> Image::named(const std::string& name)
+{
+    if (name.empty() || name.find("..") != std::string::npos || name.find('/') != std::string::npos)
+        return nullptr;
+    std::lock_guard lock(namedMutex());
+    auto& cache = namedCache();
+    if (auto it = cache.find(name); it != cache.end())
+        return it->second;
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(resourcesDirectory()) / "images";
+    std::string base = name;
+    for (const char* ext : { ".png", ".svg", ".jpg" }) {
+        if (base.size() > 4 && base.ends_with(ext))
+            base.resize(base.size() - 4);
+    }
+    std::shared_ptr<Image> image;
+    std::error_code ec;
+    auto readFile = [](const fs::path& path) {
+        std::string bytes;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buffer[65536];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                bytes.append(buffer, n);
+            std::fclose(f);
+        }
+        return bytes;
+    };
+    if (fs::exists(dir / (base + "@2x.png"), ec)) {
+        if (auto decoded = decode(readFile(dir / (base + "@2x.png"))))
+            image = std::shared_ptr<Image>(new Image(cairo_surface_reference(decoded->surface()), 2));
+    } else if (fs::exists(dir / (base + ".png"), ec)) {
+        image = decode(readFile(dir / (base + ".png")));
+    } else if (fs::exists(dir / (base + ".svg"), ec)) {
+        if (auto* surface = renderSvg((dir / (base + ".svg")).string(), 2))
+            image = std::shared_ptr<Image>(new Image(surface, 2));
+    } else if (fs::exists(dir / (base + ".jpg"), ec)) {
+        image = decode(readFile(dir / (base + ".jpg")));
+    }
+    cache.emplace(name, image);
+    return image;
+}
+
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "kit/core/Color.h"
+#include "kit/core/Geometry.h"
+#include "kit/render/Font.h"
+
+typedef struct _cairo cairo_t;
+
+namespace kit {
+
+class Image;
+
+// Draws in points on a Cairo context (the context's transform carries the 2x scale). View::draw
+// receives one with the origin at the view's bounds origin. The Painter does not own the context.
+class Painter {
+public:
+    explicit Painter(cairo_t* cr, double scale = 2);
+
+    cairo_t* cairo() const { return m_cr; }
+    double scale() const { return m_scale; }
+
+    void save();
+    void restore();
+    void translate(double dx, double dy);
+    void clipRect(const Rect&);
+    void clipRoundedRect(const Rect&, double radius);
+    // Everything painted until endLayer() is composited once with the given opacity.
+    void beginLayer();
+    void endLayer(double alpha);
+
+    void fillRect(const Rect&, const Color&);
+    void fillRoundedRect(const Rect&, double radius, const Color&);
+    // The stroke lies inside the rectangle (as a layer border does).
+    void strokeRect(const Rect&, const Color&, double lineWidth);
+    void strokeRoundedRect(const Rect&, double radius, const Color&, double lineWidth);
+    void fillEllipse(const Rect&, const Color&);
+    void strokeEllipse(const Rect&, const Color&, double lineWidth);
+    void drawLine(Point from, Point to, const Color&, double lineWidth);
+    void fillPolygon(const std::vector<Point>&, const Color&);
+    // Angles in radians, clockwise from the positive x axis (screen coordinates).
+    void strokeArc(Point center, double radius, double startAngle, double endAngle, const Color&, double lineWidth);
+    // A soft shadow of a (rounded) rectangle, as a layer shadow with offset, opacity and radius.
+    void fillShadow(const Rect&, double cornerRadius, const Color&, double opacity, Size offset, double blurRadius);
+
+    void drawImage(const Image&, const Rect& dest, ContentMode = ContentMode::ScaleToFill, double alpha = 1);
+    // Lays the text out in box (wrapping at its width when numberOfLines != 1; 0 = unlimited),
+    // from the top of the box; lines beyond the box height or the line count are cut with the
+    // line-break mode's ellipsis.
+    void drawText(std::string_view text, const Rect& box, const Font&, const Color&, TextAlignment = TextAlignment::Left,
+        int numberOfLines = 0, LineBreakMode = LineBreakMode::TruncateTail);
+
+private:
+    cairo_t* m_cr { nullptr };
+    double m_scale { 2 };
+};
+
+}

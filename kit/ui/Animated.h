@@ -1,0 +1,7 @@
+#pragma once
+
+namespace kit {
+
+enum class Animated { No, Yes };
+
+}

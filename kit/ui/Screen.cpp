@@ -1,0 +1,11 @@
+#include "kit/ui/Screen.h"
+
+namespace kit {
+
+Screen& Screen::main()
+{
+    static Screen screen;
+    return screen;
+}
+
+}

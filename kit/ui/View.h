@@ -1,0 +1,238 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/core/Color.h"
+#include "kit/core/Geometry.h"
+#include "kit/render/Font.h"
+#include "kit/ui/Animated.h"
+
+namespace kit {
+
+class GestureRecognizer;
+class Painter;
+class Touch;
+class ViewController;
+class Window;
+
+// Builds a shared object and runs its didCreate() hook, where it may hand out weak pointers to
+// itself (targets and callbacks need them; a constructor cannot).
+template<typename T, typename... Args>
+std::shared_ptr<T> make(Args&&... args)
+{
+    auto object = std::make_shared<T>(std::forward<Args>(args)...);
+    object->didCreate();
+    return object;
+}
+
+// A rectangle on screen and the root of every visible thing. A superview owns its subviews
+// (shared_ptr); the back-pointer to the superview is raw and cleared on removal. Frames are
+// doubles and never rounded. Geometry, hierarchy and hit-testing follow the platform's rules:
+// a hidden, non-interactive or fully transparent view takes no touches, and neither does any
+// view under it; touches a view does not handle travel up to its superview (or its controller).
+class View : public std::enable_shared_from_this<View> {
+public:
+    View() = default;
+    explicit View(const Rect& frame);
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    virtual void didCreate() { }
+
+    template<typename T = View>
+    std::weak_ptr<T> weakSelf()
+    {
+        return std::static_pointer_cast<T>(shared_from_this());
+    }
+    template<typename T = View>
+    std::shared_ptr<T> self()
+    {
+        return std::static_pointer_cast<T>(shared_from_this());
+    }
+
+    // Geometry, in the superview's coordinates (frame, center) or the view's own (bounds).
+    Rect frame() const { return m_frame; }
+    void setFrame(const Rect&);
+    Rect bounds() const { return { m_boundsOrigin, m_frame.size }; }
+    void setBounds(const Rect&);
+    Point center() const { return m_frame.center(); }
+    void setCenter(Point);
+    // What is on screen while an animation runs (equal to frame() otherwise).
+    Rect presentationFrame() const;
+    double presentationAlpha() const;
+
+    // Appearance.
+    Color backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const Color&);
+    double alpha() const { return m_alpha; }
+    void setAlpha(double);
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool);
+    bool clipsToBounds() const { return m_clipsToBounds; }
+    void setClipsToBounds(bool);
+    void setMasksToBounds(bool clips) { setClipsToBounds(clips); }
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double);
+    double borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(double);
+    Color borderColor() const { return m_borderColor; }
+    void setBorderColor(const Color&);
+    Color shadowColor() const { return m_shadowColor; }
+    void setShadowColor(const Color&);
+    double shadowOpacity() const { return m_shadowOpacity; }
+    void setShadowOpacity(double);
+    Size shadowOffset() const { return m_shadowOffset; }
+    void setShadowOffset(Size);
+    double shadowRadius() const { return m_shadowRadius; }
+    void setShadowRadius(double);
+    ContentMode contentMode() const { return m_contentMode; }
+    void setContentMode(ContentMode);
+    Color tintColor() const;
+    void setTintColor(const Color&);
+
+    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+    // Hierarchy.
+    View* superview() const { return m_superview; }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return m_subviews; }
+    Window* window() const;
+    void addSubview(std::shared_ptr<View>);
+    void insertSubview(std::shared_ptr<View>, size_t index);
+    void insertSubviewBelow(std::shared_ptr<View>, const View* sibling);
+    void insertSubviewAbove(std::shared_ptr<View>, const View* sibling);
+    void bringSubviewToFront(const View*);
+    void sendSubviewToBack(const View*);
+    void removeFromSuperview();
+    bool isDescendantOf(const View* ancestor) const;
+    // This view or the first descendant (depth first) with the tag.
+    View* viewWithTag(int tag);
+    // The controller whose view this is, if any.
+    ViewController* viewController() const { return m_viewController; }
+
+    // Layout: layoutSubviews runs on every layout pass that finds the view marked (a size
+    // change, an added subview, setNeedsLayout), before drawing.
+    void setNeedsLayout();
+    bool needsLayout() const { return m_needsLayout; }
+    void layoutIfNeeded();
+    virtual void layoutSubviews() { }
+    virtual Size sizeThatFits(Size size) const;
+    void sizeToFit();
+
+    // Drawing: draw() paints the view's own content within bounds(); background, corners,
+    // border and shadow are painted for every view by the renderer.
+    virtual void draw(Painter&) { }
+    void setNeedsDisplay();
+
+    // Hit-testing in the view's own coordinates.
+    virtual View* hitTest(Point);
+    virtual bool pointInside(Point) const;
+    Point convertPoint(Point, const View* to) const;
+    Point convertPointFrom(Point, const View* from) const;
+    Rect convertRect(const Rect&, const View* to) const;
+    Point convertToWindow(Point) const;
+
+    // Touches. The default passes the touch on to the next responder.
+    virtual void touchesBegan(const Touch&);
+    virtual void touchesMoved(const Touch&);
+    virtual void touchesEnded(const Touch&);
+    virtual void touchesCancelled(const Touch&);
+
+    void addGestureRecognizer(std::shared_ptr<GestureRecognizer>);
+    void removeGestureRecognizer(const GestureRecognizer*);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return m_gestureRecognizers; }
+
+    // First responder and text input (the keyboard talks to the first responder).
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+    // Resigns the first responder within this view's subtree; true when none is left.
+    bool endEditing(bool force = true);
+    virtual void insertText(const std::string&) { }
+    virtual void deleteBackward() { }
+    // The return key on the keyboard.
+    virtual void returnKey() { }
+    virtual bool isTextInput() const { return false; }
+
+    // A container (the navigation controller) asks its screen's scroll view to keep its content
+    // clear of the bars above it: scroll views take `insets` as their automatic content inset.
+    virtual void applyAutomaticInsets(const EdgeInsets&) { }
+
+    // What a person reads on this view (label text, button title, field text or placeholder);
+    // used to find views by text. Empty for views that show no text.
+    virtual std::string visibleText() const { return {}; }
+    // Visible on screen: not hidden, not transparent, with no hidden ancestor, in a window.
+    bool isVisibleOnScreen() const;
+
+    // Animations: changes to frame, center, bounds, alpha and background colour made inside
+    // `changes` take effect at once and are shown moving over `duration` seconds on the run
+    // loop clock; `completion(true)` runs when the time is up.
+    static void animate(double duration, const std::function<void()>& changes, std::function<void(bool)> completion = nullptr);
+    static void animate(double duration, double delay, const std::function<void()>& changes, std::function<void(bool)> completion);
+    bool hasRunningAnimation() const;
+
+protected:
+    virtual void willMoveToSuperview(View*) { }
+    virtual void didMoveToSuperview() { }
+    virtual void didMoveToWindow() { }
+    virtual void didAddSubview(View*) { }
+    virtual void willRemoveSubview(View*) { }
+    virtual void frameSizeDidChange() { }
+    virtual void boundsOriginDidChange() { }
+
+private:
+    friend class ViewController;
+    friend class Window;
+    void removeSubviewAt(size_t index);
+    void insertAt(std::shared_ptr<View>, size_t index);
+    void notifyMovedToWindow(Window* oldWindow);
+    size_t indexOf(const View*) const;
+    bool animationDidFinish(double now) const;
+
+    struct Animation {
+        double start { 0 };
+        double duration { 0 };
+        bool frame { false };
+        Rect fromFrame;
+        bool alpha { false };
+        double fromAlpha { 1 };
+    };
+    void recordAnimation(const Rect& oldFrame, double oldAlpha);
+
+    Rect m_frame;
+    Point m_boundsOrigin;
+    Color m_backgroundColor { Color::clear() };
+    double m_alpha { 1 };
+    bool m_hidden { false };
+    bool m_clipsToBounds { false };
+    double m_cornerRadius { 0 };
+    double m_borderWidth { 0 };
+    Color m_borderColor { Color::black() };
+    Color m_shadowColor { Color::black() };
+    double m_shadowOpacity { 0 };
+    Size m_shadowOffset { 0, -3 };
+    double m_shadowRadius { 3 };
+    ContentMode m_contentMode { ContentMode::ScaleToFill };
+    bool m_hasTintColor { false };
+    Color m_tintColor { Color::systemBlue() };
+    bool m_userInteractionEnabled { true };
+    int m_tag { 0 };
+    bool m_needsLayout { true };
+    bool m_wantsFirstResponder { false };
+
+    View* m_superview { nullptr };
+    std::vector<std::shared_ptr<View>> m_subviews;
+    std::vector<std::shared_ptr<GestureRecognizer>> m_gestureRecognizers;
+    ViewController* m_viewController { nullptr };
+    Window* m_window { nullptr };
+    std::shared_ptr<Animation> m_animation;
+};
+
+}

@@ -1,0 +1,52 @@
+#include "kit/ui/ViewAnimation.h"
+
+#include <algorithm>
+
+#include "kit/core/RunLoop.h"
+
+namespace kit {
+
+static ViewAnimation* s_current = nullptr;
+static double s_lastEnd = 0;
+
+ViewAnimation* ViewAnimation::current()
+{
+    return s_current;
+}
+
+double ViewAnimation::lastAnimationEnd()
+{
+    return s_lastEnd;
+}
+
+bool ViewAnimation::anyRunning()
+{
+    return RunLoop::main().now() < s_lastEnd;
+}
+
+void ViewAnimation::run(double duration, double delay, const std::function<void()>& changes, std::function<void(bool)> completion)
+{
+    auto& loop = RunLoop::main();
+    duration = std::max(0.0, duration);
+    delay = std::max(0.0, delay);
+    double start = loop.now() + delay;
+    if (duration > 0) {
+        ViewAnimation context(start, duration);
+        context.m_outer = s_current;
+        s_current = &context;
+        if (changes)
+            changes();
+        s_current = context.m_outer;
+        s_lastEnd = std::max(s_lastEnd, start + duration);
+    } else if (changes) {
+        changes();
+    }
+    if (!completion)
+        return;
+    if (duration + delay > 0)
+        loop.schedule(duration + delay, [completion = std::move(completion)] { completion(true); });
+    else
+        loop.post([completion = std::move(completion)] { completion(true); });
+}
+
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+namespace kit {
+
+// The block-based animation of view properties: changes made while an animation is current are
+// applied at once and shown moving from their old values over the duration. Time comes from the
+// main run loop's clock, and the completion runs as a timer there.
+class ViewAnimation {
+public:
+    static void run(double duration, double delay, const std::function<void()>& changes, std::function<void(bool)> completion);
+    static ViewAnimation* current();
+    // When the last animation started so far ends (the shell repaints until then).
+    static double lastAnimationEnd();
+    static bool anyRunning();
+
+    double startTime() const { return m_start; }
+    double duration() const { return m_duration; }
+    void noteAnimated() { m_animatedSomething = true; }
+
+private:
+    ViewAnimation(double start, double duration)
+        : m_start(start)
+        , m_duration(duration)
+    {
+    }
+    double m_start { 0 };
+    double m_duration { 0 };
+    bool m_animatedSomething { false };
+    ViewAnimation* m_outer { nullptr };
+};
+
+}
