@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// File operations the application relies on, by path text. None of them throws; each reports
+// success. Writes are atomic: readers see the old file or the whole new one, never a part.
+class Files {
+public:
+    enum class Intermediates { No, Yes };
+
+    // Without intermediates the parent must exist and the folder must not (a folder that is
+    // already there is a failure, as the platform reports it). With intermediates, missing
+    // parents are made and an existing folder counts as success.
+    [[nodiscard]] static bool createDirectory(const std::string& path, Intermediates);
+    static bool exists(const std::string& path);
+    static bool isDirectory(const std::string& path);
+    // Removes a file, or a folder with everything in it. False when nothing was there.
+    static bool remove(const std::string& path);
+    static std::optional<std::string> read(const std::string& path);
+    // Writes to a temporary file beside the target, flushes it to disk and renames it over the
+    // target. The folder must exist. New files are readable by their owner only.
+    [[nodiscard]] static bool writeAtomically(const std::string& path, std::string_view bytes);
+};
+
+}

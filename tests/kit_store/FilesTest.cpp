@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "TemporaryHome.h"
+#include "kit/store/Files.h"
+#include "kit/store/Paths.h"
+
+using kit::Files;
+using kit::Paths;
+
+namespace {
+
+std::vector<std::string> entriesOf(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+}
+
+TEST(Paths, HomeComesFromTheEnvironmentInOrder)
+{
+    struct Case {
+        const char* tamsolaHome;
+        const char* xdgDataHome;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "/srv/app/home/", "/data", "/users/a", "/srv/app/home" },
+        { nullptr, "/data", "/users/a", "/data/tamsola" },
+        { "", "/data", "/users/a", "/data/tamsola" },
+        { nullptr, nullptr, "/users/a", "/users/a/.local/share/tamsola" },
+        { nullptr, "", "/users/a", "/users/a/.local/share/tamsola" },
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment a("TAMSOLA_HOME", c.tamsolaHome);
+        ScopedEnvironment b("XDG_DATA_HOME", c.xdgDataHome);
+        ScopedEnvironment d("HOME", c.home);
+        EXPECT_EQ(Paths::defaultHome(), c.expected) << (c.tamsolaHome ? c.tamsolaHome : "(unset)");
+    }
+}
+
+TEST(Paths, AHomeGetsTheStandardFolders)
+{
+    TemporaryHome home;
+    Paths::setHome(home.path() + "/phone/");
+
+    EXPECT_EQ(Paths::home(), home.path() + "/phone");
+    EXPECT_EQ(Paths::documents(), home.path() + "/phone/Documents");
+    EXPECT_EQ(Paths::library(), home.path() + "/phone/Library");
+    EXPECT_EQ(Paths::caches(), home.path() + "/phone/Library/Caches");
+    for (const auto& folder : { Paths::documents(), Paths::library(), Paths::caches() })
+        EXPECT_TRUE(Files::isDirectory(folder)) << folder;
+    EXPECT_TRUE(Files::isDirectory(Paths::home() + "/Documents"));
+}
+
+TEST(Files, CreateDirectoryWithAndWithoutIntermediates)
+{
+    TemporaryHome home;
+    const std::string caches = Paths::caches();
+    using enum Files::Intermediates;
+    struct Case {
+        std::string path;
+        Files::Intermediates intermediates;
+        bool created;
+    };
+    const Case cases[] = {
+        { caches + "/Music", No, true },
+        { caches + "/Music", No, false },
+        { caches + "/Music", Yes, true },
+        { caches + "/Music/Spring/Spring", No, false },
+        { caches + "/Music/Spring/Spring", Yes, true },
+        { caches + "/Music/a/b", No, false },
+        { "", Yes, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Files::createDirectory(c.path, c.intermediates), c.created) << c.path;
+    EXPECT_TRUE(Files::isDirectory(caches + "/Music/Spring/Spring"));
+    EXPECT_FALSE(Files::exists(caches + "/Music/a"));
+
+    ASSERT_TRUE(Files::writeAtomically(caches + "/file", "x"));
+    EXPECT_FALSE(Files::createDirectory(caches + "/file", Yes));
+    EXPECT_FALSE(Files::createDirectory(caches + "/file/sub", Yes));
+}
+
+TEST(Files, RemoveTakesFilesAndWholeFolders)
+{
+    TemporaryHome home;
+    const std::string library = Paths::library();
+    ASSERT_TRUE(Files::writeAtomically(library + "/ud.plist", "x"));
+    ASSERT_TRUE(Files::createDirectory(library + "/Caches/Music/Spring", Files::Intermediates::Yes));
+    ASSERT_TRUE(Files::writeAtomically(library + "/Caches/Music/Spring/Spring.mp3", "mp3"));
+
+    EXPECT_TRUE(Files::remove(library + "/ud.plist"));
+    EXPECT_FALSE(Files::exists(library + "/ud.plist"));
+    EXPECT_FALSE(Files::remove(library + "/ud.plist"));
+    EXPECT_TRUE(Files::remove(library + "/Caches/Music"));
+    EXPECT_FALSE(Files::exists(library + "/Caches/Music"));
+    EXPECT_TRUE(Files::isDirectory(library + "/Caches"));
+    EXPECT_FALSE(Files::remove(""));
+}
+
+TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile)
+{
+    TemporaryHome home;
+    const std::string documents = Paths::documents();
+    const std::string path = documents + "/123.aa";
+    std::string big(3 * 1024 * 1024, 'b');
+    big += std::string("\0end", 4);
+
+    ASSERT_TRUE(Files::writeAtomically(path, "first, longer content"));
+    ASSERT_TRUE(Files::writeAtomically(path, "second"));
+    EXPECT_EQ(Files::read(path), "second");
+    ASSERT_TRUE(Files::writeAtomically(path, big));
+    EXPECT_EQ(Files::read(path), big);
+    ASSERT_TRUE(Files::writeAtomically(path, ""));
+    EXPECT_EQ(Files::read(path), "");
+    EXPECT_EQ(entriesOf(documents), std::vector<std::string> { "123.aa" });
+
+    EXPECT_FALSE(Files::writeAtomically(documents + "/missing/file", "x"));
+    EXPECT_FALSE(Files::writeAtomically(documents, "a folder is not replaced"));
+    EXPECT_TRUE(Files::isDirectory(documents));
+    EXPECT_EQ(entriesOf(documents), std::vector<std::string> { "123.aa" });
+}
+
+TEST(Files, ReadOfWhatIsNoFileGivesNothing)
+{
+    TemporaryHome home;
+    EXPECT_EQ(Files::read(Paths::documents() + "/absent"), std::nullopt);
+    EXPECT_EQ(Files::read(Paths::documents()), std::nullopt);
+    EXPECT_EQ(Files::read(""), std::nullopt);
+}

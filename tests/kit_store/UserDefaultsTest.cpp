@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "TemporaryHome.h"
+#include "kit/store/Files.h"
+#include "kit/store/Paths.h"
+#include "kit/store/PropertyList.h"
+#include "kit/store/UserDefaults.h"
+
+using kit::Files;
+using kit::Paths;
+using kit::PropertyList;
+using kit::UserDefaults;
+using kit::Value;
+
+namespace {
+
+constexpr const char* domain = "org.example.reader";
+
+}
+
+TEST(UserDefaults, ValuesPersistAcrossAFreshInstance)
+{
+    TemporaryHome home;
+    const std::string folder = Paths::preferences();
+    {
+        UserDefaults defaults(domain, folder);
+        defaults.setObject("0", "network");
+        defaults.setObject("李白", "name");
+        defaults.setObject(1700000000.5, "table");
+        defaults.setObject("gone", "removed");
+        defaults.removeObjectForKey("removed");
+        EXPECT_TRUE(defaults.synchronize());
+        EXPECT_EQ(defaults.filePath(), folder + "/" + domain + ".plist");
+    }
+    UserDefaults fresh(domain, folder);
+    EXPECT_EQ(fresh.stringForKey("network"), "0");
+    EXPECT_EQ(fresh.stringForKey("name"), "李白");
+    EXPECT_EQ(fresh.objectForKey("table"), Value(1700000000.5));
+    EXPECT_EQ(fresh.stringForKey("table"), std::nullopt);
+    EXPECT_EQ(fresh.stringForKey("removed"), std::nullopt);
+    EXPECT_TRUE(fresh.objectForKey("absent").isNil());
+
+    auto file = PropertyList::readFile(fresh.filePath());
+    ASSERT_TRUE(file);
+    EXPECT_EQ((*file)["network"], Value("0"));
+}
+
+TEST(UserDefaults, ChangesNotSynchronizedAreWrittenWhenTheObjectEnds)
+{
+    TemporaryHome home;
+    {
+        UserDefaults defaults(domain, Paths::preferences());
+        defaults.setObject("1", "network");
+    }
+    EXPECT_EQ(UserDefaults(domain, Paths::preferences()).stringForKey("network"), "1");
+}
+
+TEST(UserDefaults, RemovingTheDomainDeletesItsFileAndValues)
+{
+    TemporaryHome home;
+    UserDefaults defaults(domain, Paths::preferences());
+    defaults.setObject("1", "network");
+    ASSERT_TRUE(defaults.synchronize());
+    ASSERT_TRUE(Files::exists(defaults.filePath()));
+
+    defaults.removePersistentDomain();
+    EXPECT_FALSE(Files::exists(defaults.filePath()));
+    EXPECT_EQ(defaults.stringForKey("network"), std::nullopt);
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_FALSE(Files::exists(defaults.filePath()));
+    EXPECT_EQ(UserDefaults(domain, Paths::preferences()).stringForKey("network"), std::nullopt);
+
+    defaults.setObject("0", "network");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(UserDefaults(domain, Paths::preferences()).stringForKey("network"), "0");
+}
+
+TEST(UserDefaults, StandardFollowsTheHomeFolder)
+{
+    TemporaryHome first;
+    UserDefaults::standard().setObject("0", "network");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    EXPECT_EQ(UserDefaults::standard().filePath(),
+        first.path() + "/Library/Preferences/" + UserDefaults::standardDomain() + ".plist");
+    EXPECT_TRUE(Files::exists(UserDefaults::standard().filePath()));
+    std::string secondPath;
+    {
+        TemporaryHome second;
+        secondPath = second.path();
+        EXPECT_EQ(UserDefaults::standard().stringForKey("network"), std::nullopt);
+        UserDefaults::standard().setObject("1", "network");
+    }
+    Paths::setHome(first.path());
+    EXPECT_EQ(UserDefaults::standard().stringForKey("network"), "0");
+    // The unsaved change of the removed home does not bring that home back.
+    EXPECT_FALSE(Files::exists(secondPath));
+}
+
+TEST(UserDefaults, AFileThatIsNoDictionaryStartsEmpty)
+{
+    TemporaryHome home;
+    const std::string folder = Paths::preferences();
+    ASSERT_TRUE(Files::createDirectory(folder, Files::Intermediates::Yes));
+    const char* contents[] = { "garbage", "<plist version=\"1.0\"><array><string>x</string></array></plist>" };
+    for (const char* bytes : contents) {
+        ASSERT_TRUE(Files::writeAtomically(folder + "/" + domain + ".plist", bytes));
+        UserDefaults defaults(domain, folder);
+        EXPECT_TRUE(defaults.objectForKey("x").isNil());
+        defaults.setObject("1", "network");
+        EXPECT_TRUE(defaults.synchronize());
+        EXPECT_EQ(UserDefaults(domain, folder).stringForKey("network"), "1");
+    }
+}
