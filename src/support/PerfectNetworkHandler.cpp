@@ -1,0 +1,74 @@
+#include "support/PerfectNetworkHandler.h"
+
+#include <memory>
+
+#include "kit/net/RequestManager.h"
+#include "kit/net/TextEncoding.h"
+#include "kit/net/Url.h"
+#include "kit/store/Files.h"
+#include "kit/store/Paths.h"
+
+namespace tamsola {
+
+namespace {
+
+kit::Value parsedReply(std::string_view bytes)
+{
+    return kit::RequestManager::parseJsonDocument(bytes).value_or(kit::Value());
+}
+
+void replayCache(const std::string& url, const PerfectNetworkHandler::Completion& completion,
+    const PerfectNetworkHandler::NothingCached& nothingCached)
+{
+    auto cached = kit::Files::read(PerfectNetworkHandler::cacheFilePath(url));
+    if (cached) {
+        if (completion)
+            completion(parsedReply(*cached));
+    } else if (nothingCached) {
+        nothingCached();
+    }
+}
+
+}
+
+int64_t PerfectNetworkHandler::addressHash(const std::string& url)
+{
+    // FNV-1a, 64 bits: the same name for the same text on every run and machine.
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char byte : url) {
+        hash ^= byte;
+        hash *= 0x100000001b3ull;
+    }
+    return static_cast<int64_t>(hash);
+}
+
+std::string PerfectNetworkHandler::cacheFilePath(const std::string& url)
+{
+    return kit::format("%@/%ld.aa", kit::Paths::documents(), addressHash(url));
+}
+
+void PerfectNetworkHandler::getDataWithUrl(const std::string& url, Completion completion)
+{
+    getDataWithUrl(url, std::move(completion), nullptr);
+}
+
+void PerfectNetworkHandler::getDataWithUrl(const std::string& url, Completion completion, NothingCached nothingCached)
+{
+    kit::RequestManager manager;
+    manager.setResponseKind(kit::ResponseKind::Raw);
+    manager.setTimeoutInterval(60);
+    auto shared = std::make_shared<std::pair<Completion, NothingCached>>(std::move(completion), std::move(nothingCached));
+    manager.get(
+        kit::net::escapeAddress(url),
+        [url, shared](const kit::RequestManager::Reply& reply) {
+            auto text = kit::net::convertToUtf8(reply.body, reply.response.textEncodingName);
+            if (!text)
+                return;
+            (void)kit::Files::writeAtomically(cacheFilePath(url), *text);
+            if (shared->first)
+                shared->first(parsedReply(*text));
+        },
+        [url, shared](const kit::URLError&) { replayCache(url, shared->first, shared->second); });
+}
+
+}

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "support/AppFixture.h"
+#include "kit/store/Files.h"
+#include "support/PerfectNetworkHandler.h"
+
+using kit::Value;
+using standin::Fault;
+using tamsola::PerfectNetworkHandler;
+
+namespace {
+
+// What one call of the cached GET delivered once the network has settled.
+struct Outcome {
+    int completions { 0 };
+    Value reply;
+    bool nothingCached { false };
+};
+
+}
+
+class PerfectNetworkHandlerTest : public AppFixture {
+protected:
+    Outcome get(const std::string& url)
+    {
+        auto outcome = std::make_shared<Outcome>();
+        PerfectNetworkHandler::getDataWithUrl(
+            url,
+            [outcome](const Value& reply) {
+                outcome->completions++;
+                outcome->reply = reply;
+            },
+            [outcome] { outcome->nothingCached = true; });
+        EXPECT_TRUE(settle());
+        return *outcome;
+    }
+
+    std::string grades() { return serverUrl() + "/api/grade.json"; }
+};
+
+TEST_F(PerfectNetworkHandlerTest, FreshReplyIsDeliveredAndCachedUnderTheAddressHash)
+{
+    auto outcome = get(grades());
+    ASSERT_EQ(outcome.completions, 1);
+    ASSERT_TRUE(outcome.reply.isArray());
+    EXPECT_GT(outcome.reply.count(), 0u);
+    EXPECT_FALSE(outcome.nothingCached);
+
+    auto path = PerfectNetworkHandler::cacheFilePath(grades());
+    EXPECT_EQ(path, home() + "/Documents/" + std::to_string(PerfectNetworkHandler::addressHash(grades())) + ".aa");
+    auto cached = kit::Files::read(path);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(Value::parseJson(*cached), outcome.reply);
+}
+
+TEST_F(PerfectNetworkHandlerTest, FailedRequestsReplayTheCachedReply)
+{
+    auto fresh = get(grades());
+    ASSERT_TRUE(fresh.reply.isArray());
+    for (auto kind : { Fault::Kind::ServerError, Fault::Kind::DropConnection }) {
+        server().setFault("/api/grade.json", { kind });
+        for (int call = 0; call < 2; ++call) {
+            auto replayed = get(grades());
+            EXPECT_EQ(replayed.completions, 1) << Fault::nameOf(kind);
+            EXPECT_EQ(replayed.reply, fresh.reply) << Fault::nameOf(kind);
+            EXPECT_FALSE(replayed.nothingCached);
+        }
+    }
+}
+
+TEST_F(PerfectNetworkHandlerTest, FailureWithNothingCachedCallsOnlyTheSignal)
+{
+    struct Case {
+        std::string url;
+        std::optional<Fault::Kind> fault;
+    };
+    const Case cases[] = {
+        { serverUrl() + "/api/banners.json", Fault::Kind::ServerError },
+        { serverUrl() + "/api/banners.json", Fault::Kind::DropConnection },
+        { deadServerUrl() + "/api/banners.json", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (auto& c : cases) {
+        server().clearFaults();
+        if (c.fault)
+            server().setFault("/api/banners.json", { *c.fault });
+        auto outcome = get(c.url);
+        EXPECT_EQ(outcome.completions, 0) << c.url;
+        EXPECT_TRUE(outcome.nothingCached) << c.url;
+        EXPECT_FALSE(kit::Files::exists(PerfectNetworkHandler::cacheFilePath(c.url))) << c.url;
+
+        bool called = false;
+        PerfectNetworkHandler::getDataWithUrl(c.url, [&called](const Value&) { called = true; });
+        EXPECT_TRUE(settle());
+        EXPECT_FALSE(called) << c.url;
+    }
+}
+
+TEST_F(PerfectNetworkHandlerTest, NonJsonReplyGivesNothingAndReplacesTheCache)
+{
+    ASSERT_TRUE(get(grades()).reply.isArray());
+    server().setFault("/api/grade.json", { Fault::Kind::HtmlBody });
+    auto html = get(grades());
+    EXPECT_EQ(html.completions, 1);
+    EXPECT_TRUE(html.reply.isNil());
+    auto cached = kit::Files::read(PerfectNetworkHandler::cacheFilePath(grades()));
+    ASSERT_TRUE(cached);
+    EXPECT_NE(cached->find("<html"), std::string::npos);
+
+    server().setFault("/api/grade.json", { Fault::Kind::ServerError });
+    auto replayed = get(grades());
+    EXPECT_EQ(replayed.completions, 1);
+    EXPECT_TRUE(replayed.reply.isNil());
+}
+
+TEST_F(PerfectNetworkHandlerTest, PageAddressesHaveTheirOwnCacheFiles)
+{
+    auto page = [this](int n) { return serverUrl() + "/api/articles.json?library_id=1&student_id=4&grade_id=3&page=" + std::to_string(n); };
+    auto first = get(page(1));
+    auto second = get(page(2));
+    ASSERT_TRUE(first.reply.isArray());
+    ASSERT_TRUE(second.reply.isArray());
+    EXPECT_NE(first.reply, second.reply);
+    EXPECT_NE(PerfectNetworkHandler::cacheFilePath(page(1)), PerfectNetworkHandler::cacheFilePath(page(2)));
+
+    server().setFault("/api/articles.json", { Fault::Kind::ServerError });
+    EXPECT_EQ(get(page(1)).reply, first.reply);
+    EXPECT_EQ(get(page(2)).reply, second.reply);
+}
+
+TEST_F(PerfectNetworkHandlerTest, ChineseKeywordReachesTheServerEscapedAsUtf8)
+{
+    auto outcome = get(serverUrl() + "/api/recommend/search.json?student_id=4&keyword=静夜 思&page=1");
+    EXPECT_EQ(outcome.completions, 1);
+    auto received = server().receivedRequests("/api/recommend/search.json");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].target, "/api/recommend/search.json?student_id=4&keyword=%E9%9D%99%E5%A4%9C%20%E6%80%9D&page=1");
+    EXPECT_EQ(received[0].queryValue("keyword"), "静夜 思");
+}
+
+TEST_F(PerfectNetworkHandlerTest, AddressHashIsStable)
+{
+    // Cache names must not change between runs: these are fixed values of the hash.
+    EXPECT_EQ(PerfectNetworkHandler::addressHash(""), static_cast<int64_t>(0xcbf29ce484222325ull));
+    EXPECT_EQ(PerfectNetworkHandler::addressHash("a"), static_cast<int64_t>(0xaf63dc4c8601ec8cull));
+    EXPECT_NE(PerfectNetworkHandler::addressHash("page=1"), PerfectNetworkHandler::addressHash("page=2"));
+}

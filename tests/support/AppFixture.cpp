@@ -1,0 +1,166 @@
+#include "support/AppFixture.h"
+
+#include <arpa/inet.h>
+#include <filesystem>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/Settings.h"
+#include "kit/core/Log.h"
+#include "kit/core/NotificationCenter.h"
+#include "kit/core/RunLoop.h"
+#include "kit/net/NetworkActivity.h"
+#include "kit/store/Paths.h"
+#include "kit/store/UserDefaults.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex s_logMutex;
+
+std::string temporaryFolder(const char* prefix)
+{
+    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    char* made = mkdtemp(pattern.data());
+    if (!made)
+        throw std::runtime_error("cannot make a temporary folder");
+    return made;
+}
+
+struct ServerHolder {
+    ServerHolder()
+        : dataDir(temporaryFolder("tamsola-server-"))
+    {
+        server.setLogging(false);
+        server.start(dataDir);
+    }
+    ~ServerHolder()
+    {
+        server.stop();
+        std::error_code error;
+        fs::remove_all(dataDir, error);
+    }
+    std::string dataDir;
+    standin::ReadingServer server;
+};
+
+}
+
+standin::ReadingServer& AppFixture::server()
+{
+    static ServerHolder holder;
+    return holder.server;
+}
+
+std::string AppFixture::serverUrl()
+{
+    return server().baseUrl();
+}
+
+std::string AppFixture::deadServerUrl()
+{
+    static std::string url = [] {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        close(fd);
+        return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    }();
+    return url;
+}
+
+void AppFixture::SetUp()
+{
+    server().clearFaults();
+    server().clearReceivedRequests();
+
+    m_home = temporaryFolder("tamsola-home-");
+    kit::Paths::setHome(m_home);
+
+    auto& loop = kit::RunLoop::main();
+    loop.adoptCurrentThread();
+    loop.reset();
+    clock = std::make_shared<kit::ManualClock>();
+    loop.setClock(clock);
+
+    secureStore = std::make_shared<kit::MemorySecureStore>();
+    kit::SecureStore::setShared(secureStore);
+    reachability = std::make_shared<kit::TestReachability>(kit::NetworkStatus::ReachableViaWiFi);
+    kit::Reachability::setShared(reachability);
+
+    tamsola::Settings settings;
+    settings.serverBaseUrl = serverUrl();
+    settings.home = m_home;
+    tamsola::Settings::setCurrent(settings);
+
+    kit::Log::setSink([log = m_log](const std::string& line) {
+        std::lock_guard lock(s_logMutex);
+        log->push_back(line);
+    });
+}
+
+void AppFixture::TearDown()
+{
+    settle(5);
+    kit::Log::setSink({});
+    kit::RunLoop::main().reset();
+    kit::NotificationCenter::defaultCenter().removeAllObservers();
+    kit::Paths::resetHome();
+    std::error_code error;
+    fs::remove_all(m_home, error);
+}
+
+void AppFixture::useServerUrl(const std::string& url)
+{
+    auto settings = tamsola::Settings::current();
+    settings.serverBaseUrl = url;
+    tamsola::Settings::setCurrent(settings);
+}
+
+bool AppFixture::settle(double realTimeout)
+{
+    return runUntil([] { return kit::net::inFlight() == 0; }, realTimeout);
+}
+
+bool AppFixture::runUntil(const std::function<bool()>& pred, double realTimeout)
+{
+    return kit::RunLoop::main().runUntil(pred, realTimeout);
+}
+
+void AppFixture::advance(double seconds)
+{
+    kit::RunLoop::main().advance(seconds);
+}
+
+std::vector<std::string> AppFixture::logLines() const
+{
+    std::lock_guard lock(s_logMutex);
+    return *m_log;
+}
+
+std::vector<std::pair<std::string, std::string>> AppFixture::homeFiles() const
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (auto& entry : fs::recursive_directory_iterator(m_home)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::FILE* file = std::fopen(entry.path().c_str(), "rb");
+        std::string bytes;
+        if (file) {
+            char buffer[65536];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+                bytes.append(buffer, n);
+            std::fclose(file);
+        }
+        files.emplace_back(entry.path().string(), std::move(bytes));
+    }
+    return files;
+}
