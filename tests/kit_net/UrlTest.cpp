@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "kit/net/TextEncoding.h"
+#include "kit/net/Url.h"
+
+using namespace kit;
+
+TEST(Url, EscapeAddressKeepsDelimitersAndEscapesTheRest)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        { "http://h:8/api/search.json?student_id=1&keyword=春晓&page=1",
+            "http://h:8/api/search.json?student_id=1&keyword=%E6%98%A5%E6%99%93&page=1" },
+        { "http://h/a b", "http://h/a%20b" },
+        { "http://h/q?x=\"y\"<z>", "http://h/q?x=%22y%22%3Cz%3E" },
+        { "http://h/100%/#top", "http://h/100%25/%23top" },
+        { "http://h/{a}|[b]^`\\", "http://h/%7Ba%7D%7C%5Bb%5D%5E%60%5C" },
+        { "http://u@h/p;q,r+s$t!u*(v)'w~x-y_z.", "http://u@h/p;q,r+s$t!u*(v)'w~x-y_z." },
+        { "\t\x7f", "%09%7F" },
+        { "", "" },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(net::escapeAddress(c.in), c.out) << c.in;
+}
+
+TEST(Url, EscapeComponentLeavesOnlyUnreserved)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        { "a&b=c", "a%26b%3Dc" },
+        { "中 文", "%E4%B8%AD%20%E6%96%87" },
+        { "p+w/d?:#@", "p%2Bw%2Fd%3F%3A%23%40" },
+        { "Az09-._~", "Az09-._~" },
+        { "%", "%25" },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(net::escapeComponent(c.in), c.out) << c.in;
+}
+
+TEST(Url, FormEncodeSortsNamesAndEscapesBothSides)
+{
+    auto parameters = Value::dictionary({
+        { "student_id", Value(7) },
+        { "comment", Value("好 & =") },
+        { "a b", Value(true) },
+        { "empty", Value() },
+    });
+    EXPECT_EQ(net::formEncode(parameters), "a%20b=1&comment=%E5%A5%BD%20%26%20%3D&empty&student_id=7");
+    EXPECT_EQ(net::formEncode(Value()), "");
+}
+
+TEST(Url, ValidUrlsAndHosts)
+{
+    struct Case {
+        const char* url;
+        bool valid;
+        const char* host;
+    };
+    const Case cases[] = {
+        { "http://127.0.0.1:8080/api/login.json", true, "127.0.0.1" },
+        { "https://Example.ORG/x?y=%E4%B8%AD#frag", true, "example.org" },
+        { "http://[::1]:80/", true, "::1" },
+        { "http://user:pw@localhost/", true, "localhost" },
+        { "http://127.0.0.1/a b", false, "127.0.0.1" },
+        { "http://127.0.0.1/春晓", false, "127.0.0.1" },
+        { "http://127.0.0.1/%zz", false, "127.0.0.1" },
+        { "http://127.0.0.1/%4", false, "127.0.0.1" },
+        { "http://h/a#b#c", false, "h" },
+        { "ftp://127.0.0.1/", false, "127.0.0.1" },
+        { "file:///etc/passwd", false, "" },
+        { "/api/login.json", false, "" },
+        { "http://", false, "" },
+        { "", false, "" },
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(net::isValidUrl(c.url), c.valid) << c.url;
+        EXPECT_EQ(net::urlHost(c.url), c.host) << c.url;
+    }
+}
+
+TEST(TextEncoding, ConvertsNamedCharsetsAndRefusesInvalidText)
+{
+    struct Case {
+        std::string bytes;
+        const char* charset;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        { "中文", "", "中文" },
+        { "中文", "UTF-8", "中文" },
+        { "\xd6\xd0\xce\xc4", "gbk", "中文" },
+        { "caf\xe9", "iso-8859-1", "café" },
+        { "ok", "no-such-charset", "ok" },
+        { "\xff\xfe", "", std::nullopt },
+        { "\xc0\xaf", "utf-8", std::nullopt },
+        { "\xed\xa0\x80", "utf-8", std::nullopt },
+        { "\xe4\xb8", "utf-8", std::nullopt },
+        { "\xd6", "gbk", std::nullopt },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(net::convertToUtf8(c.bytes, c.charset), c.text) << c.bytes << " / " << c.charset;
+}
