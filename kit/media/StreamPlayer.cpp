@@ -62,12 +62,15 @@ static int checkCancelled(void* context, curl_off_t, curl_off_t, curl_off_t, cur
     return static_cast<Download*>(context)->cancelled->load() ? 1 : 0;
 }
 
-// Runs on the worker thread: fetches url into path; returns an empty text on success.
-static std::string fetch(const std::string& url, const std::string& path, const std::shared_ptr<std::atomic<bool>>& cancelled)
+// Runs on the worker thread: fetches url into the open file fd (and closes it); returns an
+// empty text on success.
+static std::string fetch(const std::string& url, int fd, const std::shared_ptr<std::atomic<bool>>& cancelled)
 {
-    Download download { std::fopen(path.c_str(), "wb"), cancelled };
-    if (!download.file)
-        return "cannot create a temporary file";
+    Download download { fdopen(fd, "wb"), cancelled };
+    if (!download.file) {
+        close(fd);
+        return "cannot write a temporary file";
+    }
     CURL* curl = curl_easy_init();
     if (!curl) {
         std::fclose(download.file);
@@ -115,10 +118,9 @@ void StreamPlayer::State::start()
         });
         return;
     }
-    close(fd);
     tempPath = pattern;
-    std::thread([url = url, path = pattern, cancelled = cancelled, weak = weak_from_this()] {
-        std::string failure = fetch(url, path, cancelled);
+    std::thread([url = url, fd, path = pattern, cancelled = cancelled, weak = weak_from_this()] {
+        std::string failure = fetch(url, fd, cancelled);
         if (cancelled->load())
             return;
         RunLoop::main().post([weak, path, failure] {
