@@ -42,6 +42,8 @@ public:
     View& operator=(const View&) = delete;
 
     virtual void didCreate() { }
+    // Runs after an interface file has built the view and connected its outlets.
+    virtual void awakeFromNib() { }
 
     template<typename T = View>
     std::weak_ptr<T> weakSelf()

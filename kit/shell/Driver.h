@@ -1,0 +1,103 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/core/Geometry.h"
+
+namespace kit {
+
+class ManualClock;
+class View;
+class Window;
+
+// Runs the application in-process, headless, on a manual clock, and acts on it as a user
+// would: finds views by their text, taps (through hit-testing), types into the first
+// responder, swipes, lets time pass, checks what is on screen and writes PNG screenshots.
+// Tests use it directly; `tamsola-drive` runs it from a plain-text script, one command a line:
+//   launch | tap "TEXT" | tap-at X Y | type "TEXT" | wait SECONDS | settle | expect "TEXT" |
+//   expect-no "TEXT" | expect-alert "TEXT" | swipe X1 Y1 X2 Y2 | screenshot PATH
+// with `#` comments and `\n`, `\"`, `\\` inside quotes.
+class Driver {
+public:
+    explicit Driver(std::function<void()> launchApp);
+    ~Driver();
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    // Before launch: the screen size (one of the phone sizes, 320x568 by default).
+    void setScreenSize(Size);
+    // Whether background work (network requests) has finished; `wait` and `settle` let it.
+    void setSettledPredicate(std::function<bool()>);
+    // Real seconds that wait/settle give background work before going on (default 30).
+    void setRealTimeout(double seconds) { m_realTimeout = seconds; }
+    std::shared_ptr<ManualClock> clock() const { return m_clock; }
+
+    void launch();
+    bool isLaunched() const { return m_launched; }
+    Window* window() const;
+
+    // Views on screen (visible, inside the window), front to back.
+    std::vector<View*> visibleViews() const;
+    View* findView(const std::string& text) const;
+    std::vector<View*> findViewsContaining(const std::string& text) const;
+    template<typename T>
+    std::vector<T*> viewsOfType() const
+    {
+        std::vector<T*> found;
+        for (View* v : visibleViews()) {
+            if (auto* t = dynamic_cast<T*>(v))
+                found.push_back(t);
+        }
+        return found;
+    }
+    // The on-screen part of a view, in window points (empty when none).
+    Rect visibleRect(const View&) const;
+
+    // Actions. tap() fails (false, with a reason) when no visible view shows exactly `text`.
+    bool tap(const std::string& text, std::string* error = nullptr);
+    void tapView(const View&);
+    void tapAt(Point);
+    bool type(const std::string& text, std::string* error = nullptr);
+    void swipe(Point from, Point to, int steps = 10, double seconds = 0.2);
+    // Moves time on by `seconds`, in small steps, letting background work finish at each.
+    void wait(double seconds);
+    // Lets background work, posted work and running animations finish.
+    void settle();
+    void advance(double seconds);
+    void layout();
+
+    bool expect(const std::string& text) const;
+    bool expectAlert(const std::string& text) const;
+    bool screenshot(const std::string& path);
+    // The texts on screen, one a line (alert first), for failure reports.
+    std::string screenDescription() const;
+
+    // Script: runs every line; on the first failure writes the line number, the reason and what
+    // was on screen to `errors` and returns false.
+    bool runLine(const std::string& line, std::string& error);
+    bool runScript(std::istream& script, std::ostream& errors);
+
+    // Splits a script line into words; quoted words keep spaces and take \n, \" and \\ escapes.
+    static bool splitLine(const std::string& line, std::vector<std::string>& words, std::string& error);
+
+private:
+    bool letBackgroundWorkFinish();
+
+    std::function<void()> m_launchApp;
+    std::function<bool()> m_settled;
+    std::shared_ptr<ManualClock> m_clock;
+    Size m_screen { 320, 568 };
+    double m_realTimeout { 30 };
+    bool m_launched { false };
+};
+
+// tamsola-drive [--screen WxH] [--server URL] [--home DIR] SCRIPT
+// Sets TAMSOLA_SERVER_URL and TAMSOLA_HOME for the application, then runs the script.
+// `configure` (optional) can adjust the driver before the script runs.
+int runDriverMain(int argc, char** argv, std::function<void()> launchApp, std::function<void(Driver&)> configure = nullptr);
+
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "kit/ui/View.h"
+
+namespace kit {
+
+// The spinning wheel: twelve spokes whose brightness turns once a second on the run loop clock.
+// Large white (37 points) or small white/grey (20 points).
+class ActivityIndicatorView : public View {
+public:
+    enum class Style { WhiteLarge, White, Gray };
+
+    explicit ActivityIndicatorView(Style = Style::WhiteLarge);
+    ~ActivityIndicatorView() override;
+
+    Style style() const { return m_style; }
+    Color color() const { return m_color; }
+    void setColor(const Color&);
+    void startAnimating();
+    void stopAnimating();
+    bool isAnimating() const { return m_animating; }
+    bool hidesWhenStopped() const { return m_hidesWhenStopped; }
+    void setHidesWhenStopped(bool);
+
+    // How many indicators spin somewhere (the shell keeps repainting while any do).
+    static int animatingCount();
+
+    Size sizeThatFits(Size) const override;
+    void draw(Painter&) override;
+
+private:
+    Style m_style;
+    Color m_color;
+    bool m_animating { false };
+    bool m_hidesWhenStopped { true };
+};
+
+}

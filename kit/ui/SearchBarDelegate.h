@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace kit {
+
+class SearchBar;
+
+// What a search bar tells its delegate (held weakly by the bar).
+class SearchBarDelegate {
+public:
+    virtual ~SearchBarDelegate() = default;
+    virtual bool searchBarShouldBeginEditing(SearchBar&) { return true; }
+    virtual void searchBarTextDidBeginEditing(SearchBar&) { }
+    virtual void searchBarTextDidChange(SearchBar&, const std::string&) { }
+    virtual void searchBarSearchButtonClicked(SearchBar&) { }
+};
+
+}
