@@ -1,0 +1,22 @@
+#pragma once
+
+#include "kit/ui/View.h"
+
+namespace tamsola {
+
+// Reads or replaces one part of a view's frame. A change sets the whole frame in one
+// assignment, so the view sees a single frame change.
+class ChangeFrame {
+public:
+    static void changeFrameX(kit::View&, double x);
+    static void changeFrameY(kit::View&, double y);
+    static void changeWidth(kit::View&, double width);
+    static void changeHeight(kit::View&, double height);
+
+    static double frameX(const kit::View& view) { return view.frame().origin.x; }
+    static double frameY(const kit::View& view) { return view.frame().origin.y; }
+    static double width(const kit::View& view) { return view.frame().size.width; }
+    static double height(const kit::View& view) { return view.frame().size.height; }
+};
+
+}
