@@ -17,7 +17,8 @@ enum class ScrollDirection { Vertical, Horizontal };
 // scrolling), breaking to a new line when the next item no longer fits. Items in a line are
 // spread across it (a lone item is centred) and centred along it. Each section starts with its
 // header, then its insets frame its lines. The collection view owns the layout it is given;
-// the layout reads sizes from the collection view's delegate where it implements them.
+// the layout reads sizes from the collection view's flow-layout delegate where it has one, and
+// points back to the collection view (raw pointer, cleared when the view goes).
 class CollectionViewFlowLayout {
 public:
     static constexpr const char* elementKindSectionHeader = "SectionHeader";
@@ -31,23 +32,31 @@ public:
     };
 
     Size itemSize() const { return m_itemSize; }
-    void setItemSize(Size s) { m_itemSize = s; }
+    void setItemSize(Size);
     double minimumInteritemSpacing() const { return m_minimumInteritemSpacing; }
-    void setMinimumInteritemSpacing(double v) { m_minimumInteritemSpacing = v; }
+    void setMinimumInteritemSpacing(double);
     double minimumLineSpacing() const { return m_minimumLineSpacing; }
-    void setMinimumLineSpacing(double v) { m_minimumLineSpacing = v; }
+    void setMinimumLineSpacing(double);
     EdgeInsets sectionInset() const { return m_sectionInset; }
-    void setSectionInset(EdgeInsets v) { m_sectionInset = v; }
+    void setSectionInset(EdgeInsets);
     Size headerReferenceSize() const { return m_headerReferenceSize; }
-    void setHeaderReferenceSize(Size v) { m_headerReferenceSize = v; }
+    void setHeaderReferenceSize(Size);
     ScrollDirection scrollDirection() const { return m_scrollDirection; }
-    void setScrollDirection(ScrollDirection v) { m_scrollDirection = v; }
+    void setScrollDirection(ScrollDirection);
+
+    // Every change of a property invalidates the layout; the collection view lays out afresh.
+    void invalidateLayout();
+    bool isValid() const { return m_valid; }
+    CollectionView* collectionView() const { return m_collectionView; }
+    void setCollectionView(CollectionView* collectionView) { m_collectionView = collectionView; }
 
     // Asks the collection view's data source and delegate for the sections, then computes.
     void prepareLayout(CollectionView&);
     void computeLayout(Size boundsSize, const std::vector<Section>&);
 
     Size collectionViewContentSize() const { return m_contentSize; }
+    long numberOfSections() const { return static_cast<long>(m_sectionItemCount.size()); }
+    long numberOfItems(long section) const;
     std::vector<CollectionViewLayoutAttributes> layoutAttributesForElementsInRect(const Rect&) const;
     std::optional<CollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(IndexPath) const;
     std::optional<CollectionViewLayoutAttributes> layoutAttributesForSupplementaryView(const std::string& kind, IndexPath) const;
@@ -70,6 +79,8 @@ private:
     Size m_headerReferenceSize;
     ScrollDirection m_scrollDirection { ScrollDirection::Vertical };
 
+    CollectionView* m_collectionView { nullptr };
+    bool m_valid { false };
     Size m_contentSize;
     std::vector<Rect> m_itemFrames;
     std::vector<IndexPath> m_itemPaths;

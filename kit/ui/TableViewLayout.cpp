@@ -85,6 +85,13 @@ std::pair<long, long> TableViewLayout::rowsInBand(double top, double bottom) con
     return { static_cast<long>(first), static_cast<long>(std::max(first, last)) };
 }
 
+std::pair<long, long> TableViewLayout::sectionsInBand(double top, double bottom) const
+{
+    auto first = std::upper_bound(m_sectionBottom.begin(), m_sectionBottom.end(), top) - m_sectionBottom.begin();
+    auto last = std::lower_bound(m_headerTop.begin(), m_headerTop.end(), bottom) - m_headerTop.begin();
+    return { static_cast<long>(first), static_cast<long>(std::max(first, last)) };
+}
+
 std::optional<IndexPath> TableViewLayout::rowAt(double y) const
 {
     long first = std::upper_bound(m_rowBottom.begin(), m_rowBottom.end(), y) - m_rowBottom.begin();

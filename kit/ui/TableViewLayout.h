@@ -37,6 +37,8 @@ public:
 
     // Flat row indices [first, last) of the rows that meet the band [top, bottom).
     std::pair<long, long> rowsInBand(double top, double bottom) const;
+    // Sections [first, last) whose header or rows meet the band.
+    std::pair<long, long> sectionsInBand(double top, double bottom) const;
     std::optional<IndexPath> rowAt(double y) const;
     IndexPath indexPathOfFlatRow(long flat) const;
     long flatRow(IndexPath) const;

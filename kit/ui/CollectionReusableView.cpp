@@ -1,0 +1,10 @@
+#include "kit/ui/CollectionReusableView.h"
+
+namespace kit {
+
+CollectionReusableView::CollectionReusableView(const Rect& frame)
+    : View(frame)
+{
+}
+
+}

@@ -1,0 +1,50 @@
+#include "kit/ui/RefreshFooter.h"
+
+#include <algorithm>
+
+#include "kit/render/Painter.h"
+#include "kit/ui/ScrollView.h"
+
+namespace kit {
+
+RefreshFooter::RefreshFooter()
+    : RefreshView("上拉可以加载更多数据了", "松开马上加载更多数据了", "正在加载")
+{
+    setFrame({ 0, 0, 0, defaultFooterHeight });
+}
+
+std::shared_ptr<RefreshFooter> RefreshFooter::attach(ScrollView& scrollView, Action action)
+{
+    auto footer = std::make_shared<RefreshFooter>();
+    footer->setRefreshingAction(std::move(action));
+    scrollView.setRefreshFooter(footer);
+    return footer;
+}
+
+void RefreshFooter::scrollViewContentSizeDidChange(ScrollView& scrollView)
+{
+    setFrame({ 0, scrollView.contentSize().height, scrollView.bounds().width(), frame().height() });
+}
+
+double RefreshFooter::pullDistance(const ScrollView& scrollView) const
+{
+    EdgeInsets inset = scrollView.adjustedContentInset();
+    double bottom = inset.bottom - heldInset().bottom;
+    double endOffset = std::max(scrollView.contentSize().height + bottom - scrollView.bounds().height(), -inset.top);
+    return scrollView.contentOffset().y - endOffset;
+}
+
+std::optional<Point> RefreshFooter::revealOffset(const ScrollView& scrollView) const
+{
+    return Point { scrollView.contentOffset().x, scrollView.maximumContentOffset().y };
+}
+
+void RefreshFooter::draw(Painter& painter)
+{
+    Rect b = bounds();
+    double h = b.height();
+    painter.drawText(stateText(), { 0, h / 2 - 10, b.width(), 20 }, Font::boldSystemFont(14), Color::rgb255(90, 90, 90), TextAlignment::Center, 1);
+    drawIndicator(painter, { b.width() / 2 - 110, h / 2 }, state() != RefreshState::Pulling);
+}
+
+}
