@@ -1,0 +1,73 @@
+#include "studio/ReadContentTableViewCell.h"
+
+#include "kit/core/Value.h"
+#include "kit/render/TextLayout.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Screen.h"
+#include "models/Slider.h"
+
+namespace tamsola {
+
+ReadContentTableViewCell::ReadContentTableViewCell(kit::TableViewCellStyle style, const std::string& reuseIdentifier)
+    : kit::TableViewCell(style, reuseIdentifier)
+{
+    bgImageView = std::make_shared<kit::ImageView>();
+    contentLabel = std::make_shared<kit::Label>();
+    contentView()->addSubview(bgImageView);
+    contentView()->addSubview(contentLabel);
+}
+
+void ReadContentTableViewCell::setRead(std::shared_ptr<Slider> record)
+{
+    read = std::move(record);
+    setNeedsLayout();
+}
+
+void ReadContentTableViewCell::setIsFinall(bool finall)
+{
+    isFinall = finall;
+    setNeedsLayout();
+}
+
+double ReadContentTableViewCell::liftForLength(size_t length, kit::Size screen)
+{
+    if (screen == kit::Size { 375, 667 }) {
+        if (length >= 1501)
+            return 30;
+        if (length >= 498)
+            return 10;
+    }
+    if (screen == kit::Size { 414, 736 } && length >= 1501)
+        return 20;
+    return 0;
+}
+
+void ReadContentTableViewCell::layoutSubviews()
+{
+    kit::TableViewCell::layoutSubviews();
+    auto bounds = contentView()->bounds();
+    double w = bounds.width();
+    double h = bounds.height();
+
+    bgImageView->setFrame({ 7, 0, w - 14, h });
+    bgImageView->setBackgroundColor(kit::Color::white());
+    bgImageView->setHidden(false);
+
+    std::string content = read ? read->content.text() : std::string();
+    size_t length = kit::utf16Length(content);
+    double textHeight = kit::TextLayout::measure(content, kit::Font::systemFont(fontSize), { w - 14, 10000 }).height;
+    contentLabel->setText(content);
+    contentLabel->setNumberOfLines(0);
+    contentLabel->setFrame({ 20, -liftForLength(length, kit::Screen::main().size()), w - 34, textHeight });
+    contentLabel->setTextAlignment(length <= longestCentredText ? kit::TextAlignment::Center : kit::TextAlignment::Left);
+    contentLabel->setTextColor(kit::Color::black());
+
+    if (isFinall) {
+        bgImageView->setFrame({ 0, 0, w, h });
+        bgImageView->setHidden(true);
+        contentLabel->setTextColor(kit::Color::white());
+    }
+}
+
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/core/Geometry.h"
+#include "kit/ui/TableViewCell.h"
+
+namespace kit {
+class ImageView;
+class Label;
+}
+
+namespace tamsola {
+
+class Slider;
+
+// The text row of an article: the whole text on a white card. isFinall switches to the
+// white-on-dark form. The setters only store; the row shows its values at the next layout pass.
+class ReadContentTableViewCell : public kit::TableViewCell {
+public:
+    static constexpr double fontSize = 18;
+    static constexpr size_t longestCentredText = 199;
+
+    ReadContentTableViewCell(kit::TableViewCellStyle, const std::string& reuseIdentifier);
+
+    void setRead(std::shared_ptr<Slider>);
+    void setIsFinall(bool);
+
+    void layoutSubviews() override;
+
+    // How far the text is moved up on a screen of the given size for a text of `length` UTF-16
+    // units (long texts on the two larger phones sit higher in their row).
+    static double liftForLength(size_t length, kit::Size screen);
+
+    std::shared_ptr<kit::Label> contentLabel;
+    std::shared_ptr<kit::ImageView> bgImageView;
+    std::shared_ptr<Slider> read;
+    bool isFinall { false };
+};
+
+}

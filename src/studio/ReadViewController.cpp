@@ -1,0 +1,153 @@
+#include "studio/ReadViewController.h"
+
+#include "app/Settings.h"
+#include "kit/net/Url.h"
+#include "kit/net/WebImage.h"
+#include "kit/render/TextLayout.h"
+#include "kit/store/UserDefaults.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "models/Login.h"
+#include "models/Slider.h"
+#include "studio/ReadContentTableViewCell.h"
+#include "studio/ReadTableViewCell.h"
+#include "support/AddColor.h"
+#include "support/CircleButton.h"
+
+namespace tamsola {
+
+namespace {
+
+constexpr const char* titleRowIdentifier = "read";
+constexpr const char* contentRowIdentifier = "content";
+
+}
+
+void ReadViewController::setRead(std::shared_ptr<Slider> article)
+{
+    read = std::move(article);
+}
+
+void ReadViewController::setUploadDic(kit::Value dic)
+{
+    uploadDic = std::move(dic);
+}
+
+void ReadViewController::setAlogin(std::shared_ptr<Login> user)
+{
+    alogin = std::move(user);
+}
+
+void ReadViewController::viewDidLoad()
+{
+    auto bounds = view()->bounds();
+    double W = bounds.width();
+    double H = bounds.height();
+
+    auto title = std::make_shared<kit::Label>(kit::Rect { 0, 0, W / 2, 20 });
+    title->setText("文章阅读");
+    title->setTextColor(kit::Color::white());
+    title->setTextAlignment(kit::TextAlignment::Center);
+    navigationItem().setTitleView(title);
+
+    uploadDic.set("article_id", read ? read->idd : kit::Value());
+
+    auto self = std::static_pointer_cast<ReadViewController>(shared_from_this());
+    tableView = kit::make<kit::TableView>(bounds, kit::TableViewStyle::Plain);
+    tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    tableView->setDataSource(std::weak_ptr<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<kit::TableViewDelegate>(self));
+    tableView->registerClass<ReadTableViewCell>(titleRowIdentifier);
+    tableView->registerClass<ReadContentTableViewCell>(contentRowIdentifier);
+    view()->addSubview(tableView);
+
+    headerImageView = std::make_shared<kit::ImageView>(kit::Rect { 0, 0, W, H / 3 });
+    std::string path = read ? read->img_url.text() : std::string();
+    if (!path.empty())
+        kit::setImageWithURL(headerImageView, kit::net::escapeAddress(Settings::serverUrl() + path));
+    tableView->setTableHeaderView(headerImageView);
+
+    if (alogin && kit::format("%@", alogin->is_teacher) == "true")
+        return;
+    cir = kit::make<CircleButton>(kit::Rect { W - 60, H - 60, 50, 50 });
+    cir->bgImageView->setBackgroundColor(AddColor::pinkColor());
+    cir->myLabel->setText("开始\n朗读");
+    cir->myLabel->setNumberOfLines(2);
+    cir->myLabel->setTextAlignment(kit::TextAlignment::Center);
+    cir->myLabel->setTextColor(kit::Color::white());
+    cir->myLabel->setFont(kit::Font::systemFont(13));
+    cir->setTarget(std::weak_ptr<ReadViewController>(self), &ReadViewController::pushChooseMusicPage);
+    view()->addSubview(cir);
+}
+
+void ReadViewController::viewWillAppear(kit::Animated)
+{
+    if (auto* navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, kit::Animated::No);
+        navigation->navigationBar()->setBarTintColor(AddColor::navGreen());
+        navigation->navigationBar()->setTintColor(kit::Color::white());
+    }
+    finallDic = kit::Value::dictionary();
+    finallDic.set("title", read ? read->title : kit::Value());
+    finallDic.set("name", read ? read->name : kit::Value());
+    finallDic.set("content", read ? read->content : kit::Value());
+    finallDic.set("count", read ? read->count : kit::Value());
+}
+
+long ReadViewController::numberOfRowsInSection(kit::TableView&, long)
+{
+    return 2;
+}
+
+std::shared_ptr<kit::TableViewCell> ReadViewController::cellForRowAtIndexPath(kit::TableView& table, kit::IndexPath indexPath)
+{
+    if (indexPath.row == 0) {
+        auto cell = std::static_pointer_cast<ReadTableViewCell>(table.dequeueReusableCellWithIdentifier(titleRowIdentifier, indexPath));
+        cell->setRead(read);
+        cell->contentView()->setBackgroundColor(AddColor::readBgColor());
+        cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
+        return cell;
+    }
+    auto cell = std::static_pointer_cast<ReadContentTableViewCell>(table.dequeueReusableCellWithIdentifier(contentRowIdentifier, indexPath));
+    cell->setRead(read);
+    cell->contentView()->setBackgroundColor(AddColor::readBgColor());
+    cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
+    return cell;
+}
+
+double ReadViewController::contentRowHeight(const std::string& content, double tableWidth, kit::Size screen)
+{
+    double height = kit::TextLayout::measure(content, kit::Font::systemFont(ReadContentTableViewCell::fontSize), { tableWidth, 10000 }).height;
+    if (screen.width == 320 && kit::utf16Length(content) > 500)
+        height += 50;
+    return height;
+}
+
+double ReadViewController::heightForRowAtIndexPath(kit::TableView& table, kit::IndexPath indexPath)
+{
+    if (indexPath.row == 0)
+        return titleRowHeight;
+    return contentRowHeight(read ? read->content.text() : std::string(), table.bounds().width(), kit::Screen::main().size());
+}
+
+void ReadViewController::pushChooseMusicPage(kit::View*)
+{
+    auto network = kit::UserDefaults::standard().objectForKey("network");
+    if (network.isText() && network.text() == "0") {
+        kit::make<kit::AlertView>("提示", "您的网络不好, 无法朗读", std::weak_ptr<kit::AlertViewDelegate>(), "确定")->show();
+        return;
+    }
+    openMusicPicker();
+}
+
+void ReadViewController::openMusicPicker()
+{
+    // The music picker, the reading flow's next step, is pushed here with finallDic and
+    // uploadDic once it exists.
+}
+
+}
