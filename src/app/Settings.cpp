@@ -1,5 +1,6 @@
 #include "app/Settings.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
@@ -120,6 +121,13 @@ Settings Settings::fromSources(const std::map<std::string, std::string>& environ
     settings.share.wechatAppSecret = value("TAMSOLA_SHARE_WECHAT_APP_SECRET");
     settings.share.weiboAppKey = value("TAMSOLA_SHARE_WEIBO_APP_KEY");
     settings.share.weiboAppSecret = value("TAMSOLA_SHARE_WEIBO_APP_SECRET");
+    for (const char* target : { "weibo", "qq_friend", "qq_zone", "wechat_timeline", "wechat_chat" }) {
+        std::string key = "TAMSOLA_SHARE_";
+        for (const char* c = target; *c; ++c)
+            key += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        if (auto url = value((key + "_URL").c_str()); !url.empty())
+            settings.share.shareUrls[target] = url;
+    }
     return settings;
 }
 

@@ -18,6 +18,9 @@ struct ShareCredentials {
     std::string wechatAppSecret;
     std::string weiboAppKey;
     std::string weiboAppSecret;
+    // A target's web share address on a desktop, by target key ("weibo", "qq_friend", ...),
+    // from TAMSOLA_SHARE_<KEY>_URL.
+    std::map<std::string, std::string> shareUrls;
 };
 
 // The application's deployment settings. Read from the environment, which wins, and from
@@ -27,7 +30,8 @@ struct ShareCredentials {
 //   TAMSOLA_SCREEN       screen preset "WxH" (320x480, 320x568, 375x667, 414x736)
 //   TAMSOLA_SHARE_APP_KEY, TAMSOLA_SHARE_QQ_APP_ID, TAMSOLA_SHARE_QQ_APP_KEY,
 //   TAMSOLA_SHARE_WECHAT_APP_ID, TAMSOLA_SHARE_WECHAT_APP_SECRET,
-//   TAMSOLA_SHARE_WEIBO_APP_KEY, TAMSOLA_SHARE_WEIBO_APP_SECRET
+//   TAMSOLA_SHARE_WEIBO_APP_KEY, TAMSOLA_SHARE_WEIBO_APP_SECRET,
+//   TAMSOLA_SHARE_<TARGET>_URL (WEIBO, QQ_FRIEND, QQ_ZONE, WECHAT_TIMELINE, WECHAT_CHAT)
 // current() is what the application reads; the entry points and tests set it before launch.
 class Settings {
 public:
