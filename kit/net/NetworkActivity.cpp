@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "kit/net/ImageLoader.h"
+#include "kit/net/Transfer.h"
+
 namespace kit::net {
 
 namespace {
@@ -26,6 +29,12 @@ size_t NetworkActivity::count()
 size_t inFlight()
 {
     return NetworkActivity::count();
+}
+
+void cancelAll()
+{
+    ImageLoader::shared().cancelAll();
+    Transfer::cancelAll();
 }
 
 }

@@ -16,7 +16,8 @@
 #include <vector>
 
 // A loopback HTTP server for the network tests: canned replies by path, every request recorded
-// (multipart parts in the order they came), a path that holds its reply until released, and a
+// (multipart parts in the order they came), a path "/hold" that holds its reply ("late" or the
+// one set for it) until released, and a
 // chunked reply without a length.
 class FixtureServer {
 public:
@@ -66,7 +67,11 @@ public:
             if (request.path == "/hold") {
                 std::unique_lock lock(m_mutex);
                 m_wake.wait_for(lock, std::chrono::seconds(20), [this] { return m_released; });
-                response.set_content("late", "text/plain");
+                auto it = m_replies.find("/hold");
+                if (it != m_replies.end())
+                    response.set_content(it->second.body, it->second.contentType.c_str());
+                else
+                    response.set_content("late", "text/plain");
                 return;
             }
             if (request.path == "/chunked") {
@@ -98,6 +103,7 @@ public:
         m_server.Put(".*", [answer](const httplib::Request& q, httplib::Response& r, const httplib::ContentReader& c) { answer(q, r, &c); });
         // One request per connection, so that stopping never waits for an idle keep-alive.
         m_server.set_keep_alive_max_count(1);
+        m_server.set_tcp_nodelay(true);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
     }

@@ -1,0 +1,263 @@
+#include "kit/net/ImageLoader.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kit/core/RunLoop.h"
+#include "kit/net/NetworkActivity.h"
+#include "kit/net/Transfer.h"
+#include "kit/net/Url.h"
+#include "kit/net/WorkQueue.h"
+#include "kit/render/Image.h"
+#include "kit/store/Paths.h"
+
+namespace kit {
+
+namespace {
+
+uint64_t stableHash(std::string_view text)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::optional<std::string> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFileAtomically(const std::string& folder, const std::string& path, const std::string& bytes)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    auto temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            return;
+    }
+    std::filesystem::rename(temporary, path, error);
+    if (error)
+        std::filesystem::remove(temporary, error);
+}
+
+}
+
+ImageLoader& ImageLoader::shared()
+{
+    static std::shared_ptr<ImageLoader> loader = create({});
+    return *loader;
+}
+
+std::shared_ptr<ImageLoader> ImageLoader::create(std::string cacheFolder)
+{
+    auto loader = std::make_shared<ImageLoader>();
+    loader->m_cacheFolder = std::move(cacheFolder);
+    return loader;
+}
+
+ImageLoader::~ImageLoader()
+{
+    cancelAll();
+}
+
+void ImageLoader::cancelAll()
+{
+    for (auto& [url, pending] : m_pending) {
+        if (pending.transfer)
+            Transfer::cancel(pending.transfer);
+        net::NetworkActivity::end();
+    }
+    m_pending.clear();
+    m_loads.clear();
+}
+
+std::string ImageLoader::cacheFolder() const
+{
+    if (m_cacheFolder.empty())
+        return Paths::caches() + "/images";
+    return m_cacheFolder;
+}
+
+void ImageLoader::setMemoryCapacity(size_t bytes)
+{
+    m_memoryCapacity = bytes;
+    remember({}, nullptr);
+}
+
+std::string ImageLoader::cachePathForURL(const std::string& url) const
+{
+    char name[17];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(stableHash(url)));
+    return cacheFolder() + "/" + name;
+}
+
+WorkQueue& ImageLoader::io()
+{
+    if (!m_io)
+        m_io = std::make_unique<WorkQueue>();
+    return *m_io;
+}
+
+std::shared_ptr<Image> ImageLoader::imageFromMemoryCache(const std::string& url)
+{
+    auto it = m_memory.find(url);
+    if (it == m_memory.end())
+        return nullptr;
+    m_recent.splice(m_recent.begin(), m_recent, it->second.position);
+    return it->second.image;
+}
+
+void ImageLoader::clearMemory()
+{
+    m_memory.clear();
+    m_recent.clear();
+    m_memoryUsed = 0;
+}
+
+uint64_t ImageLoader::loadImage(const std::string& url, Completion completion)
+{
+    uint64_t id = m_nextLoad++;
+    m_loads.emplace(id, url);
+    auto [it, isNew] = m_pending.try_emplace(url);
+    it->second.waiters.emplace_back(id, std::move(completion));
+    if (!isNew)
+        return id;
+    net::NetworkActivity::begin();
+    std::weak_ptr<ImageLoader> weak = weak_from_this();
+    if (auto image = imageFromMemoryCache(url)) {
+        RunLoop::main().post([weak, url, image] {
+            if (auto self = weak.lock())
+                self->finish(url, image);
+        });
+    } else if (!net::isValidUrl(url)) {
+        RunLoop::main().post([weak, url] {
+            if (auto self = weak.lock())
+                self->finish(url, nullptr);
+        });
+    } else {
+        lookOnDisk(url);
+    }
+    return id;
+}
+
+void ImageLoader::cancel(uint64_t loadId)
+{
+    auto load = m_loads.find(loadId);
+    if (load == m_loads.end())
+        return;
+    auto pending = m_pending.find(load->second);
+    m_loads.erase(load);
+    if (pending == m_pending.end())
+        return;
+    std::erase_if(pending->second.waiters, [loadId](auto& waiter) { return waiter.first == loadId; });
+}
+
+void ImageLoader::lookOnDisk(const std::string& url)
+{
+    std::weak_ptr<ImageLoader> weak = weak_from_this();
+    io().async([weak, url, path = cachePathForURL(url)] {
+        std::shared_ptr<Image> image;
+        if (auto bytes = readFile(path))
+            image = Image::decode(*bytes);
+        RunLoop::main().post([weak, url, image] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (image)
+                self->finish(url, image);
+            else
+                self->download(url);
+        });
+    });
+}
+
+void ImageLoader::download(const std::string& url)
+{
+    auto pending = m_pending.find(url);
+    if (pending == m_pending.end())
+        return;
+    std::weak_ptr<ImageLoader> weak = weak_from_this();
+    TransferSpec spec;
+    spec.url = url;
+    Transfer::Handlers handlers;
+    handlers.finish = [weak, url](const URLResponse& response, std::string body) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (response.statusCode < 200 || response.statusCode > 299) {
+            self->finish(url, nullptr);
+            return;
+        }
+        auto folder = self->cacheFolder();
+        self->io().async([weak, url, folder, path = self->cachePathForURL(url), body = std::move(body)] {
+            auto image = Image::decode(body);
+            if (image)
+                writeFileAtomically(folder, path, body);
+            RunLoop::main().post([weak, url, image] {
+                if (auto self = weak.lock())
+                    self->finish(url, image);
+            });
+        });
+    };
+    handlers.fail = [weak, url](const URLError&) {
+        if (auto self = weak.lock())
+            self->finish(url, nullptr);
+    };
+    pending->second.transfer = Transfer::start(std::move(spec), 15, std::move(handlers));
+}
+
+void ImageLoader::finish(const std::string& url, std::shared_ptr<Image> image)
+{
+    auto pending = m_pending.find(url);
+    if (pending == m_pending.end())
+        return;
+    auto waiters = std::move(pending->second.waiters);
+    m_pending.erase(pending);
+    if (image)
+        remember(url, image);
+    for (auto& [id, completion] : waiters) {
+        m_loads.erase(id);
+        if (completion)
+            completion(image);
+    }
+    net::NetworkActivity::end();
+}
+
+void ImageLoader::remember(const std::string& url, std::shared_ptr<Image> image)
+{
+    if (image) {
+        auto cost = static_cast<size_t>(image->pixelWidth()) * static_cast<size_t>(image->pixelHeight()) * 4;
+        auto existing = m_memory.find(url);
+        if (existing != m_memory.end()) {
+            m_memoryUsed -= existing->second.cost;
+            m_recent.erase(existing->second.position);
+            m_memory.erase(existing);
+        }
+        m_recent.push_front(url);
+        m_memory[url] = Cached { std::move(image), cost, m_recent.begin() };
+        m_memoryUsed += cost;
+    }
+    while (m_memoryUsed > m_memoryCapacity && !m_recent.empty()) {
+        auto oldest = m_memory.find(m_recent.back());
+        m_memoryUsed -= oldest->second.cost;
+        m_memory.erase(oldest);
+        m_recent.pop_back();
+    }
+}
+
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kit {
+
+class Image;
+class WorkQueue;
+
+// Loads images by URL with a memory cache (least recently used first out, bounded by decoded
+// bytes) and a disk cache (one file of the original bytes per URL, named by a stable hash of
+// the URL text, in the cache folder). A load looks in memory, then on disk (read and decoded on
+// a background thread), then fetches the URL on the network worker (2xx replies only) and keeps
+// what decodes. Several loads of one URL share one fetch. Completions run on the main thread,
+// never inside the call, with a null image when the URL is empty or not valid, the fetch fails,
+// or the bytes are no PNG or JPEG. Main thread only.
+class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
+public:
+    using Completion = std::function<void(std::shared_ptr<Image>)>;
+
+    // The application's loader; its folder is Library/Caches/images of the sandbox unless
+    // setCacheFolder() chose another before the first load.
+    static ImageLoader& shared();
+    static std::shared_ptr<ImageLoader> create(std::string cacheFolder);
+    ~ImageLoader();
+
+    std::string cacheFolder() const;
+    void setCacheFolder(std::string folder) { m_cacheFolder = std::move(folder); }
+    void setMemoryCapacity(size_t bytes);
+    std::string cachePathForURL(const std::string& url) const;
+
+    std::shared_ptr<Image> imageFromMemoryCache(const std::string& url);
+    [[nodiscard]] uint64_t loadImage(const std::string& url, Completion);
+    // The completion of that load will not run.
+    void cancel(uint64_t loadId);
+    void clearMemory();
+    // Drops every unfinished load without calling its completion (a reset between tests).
+    void cancelAll();
+
+    ImageLoader() = default;
+
+private:
+    struct Pending {
+        std::vector<std::pair<uint64_t, Completion>> waiters;
+        uint64_t transfer { 0 };
+    };
+    struct Cached {
+        std::shared_ptr<Image> image;
+        size_t cost { 0 };
+        std::list<std::string>::iterator position;
+    };
+
+    void lookOnDisk(const std::string& url);
+    void download(const std::string& url);
+    void finish(const std::string& url, std::shared_ptr<Image>);
+    void remember(const std::string& url, std::shared_ptr<Image>);
+    WorkQueue& io();
+
+    std::string m_cacheFolder;
+    size_t m_memoryCapacity { 64 * 1024 * 1024 };
+    size_t m_memoryUsed { 0 };
+    std::list<std::string> m_recent;
+    std::unordered_map<std::string, Cached> m_memory;
+    std::map<std::string, Pending> m_pending;
+    std::map<uint64_t, std::string> m_loads;
+    uint64_t m_nextLoad { 1 };
+    std::unique_ptr<WorkQueue> m_io;
+};
+
+}

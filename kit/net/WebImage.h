@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace kit {
+
+class Button;
+class ImageView;
+enum class ControlState : unsigned;
+
+// URL images for views, through ImageLoader::shared(). Each call first forgets the view's
+// earlier load (its image will not be applied) and clears the image, as no placeholder is
+// used; an image already in the memory cache is set at once, any other is set when it has
+// loaded, if the view still exists. An empty, invalid or failing URL leaves the image empty.
+// Main thread only.
+void setImageWithURL(const std::shared_ptr<ImageView>&, const std::string& url);
+void setImageWithURL(const std::shared_ptr<Button>&, const std::string& url, ControlState);
+void setBackgroundImageWithURL(const std::shared_ptr<Button>&, const std::string& url, ControlState);
+// Forgets the view's pending load without touching its image.
+void cancelCurrentImageLoad(const ImageView*);
+
+}

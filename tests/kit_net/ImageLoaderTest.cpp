@@ -1,0 +1,192 @@
+#include <cairo.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "FixtureServer.h"
+#include "NetTest.h"
+#include "kit/net/ImageLoader.h"
+#include "kit/net/WebImage.h"
+#include "kit/render/Image.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+
+using namespace kit;
+
+namespace {
+
+// A PNG of the given size filled with one opaque colour.
+std::string pngBytes(int width, int height, double red, double green, double blue)
+{
+    auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    auto* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, red, green, blue);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::string bytes;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    cairo_surface_destroy(surface);
+    return bytes;
+}
+
+}
+
+class ImageLoaderTest : public NetTest {
+protected:
+    void SetUp() override
+    {
+        NetTest::SetUp();
+        folder = std::filesystem::temp_directory_path() / ("kit_net_images_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        server.setReply("/red.png", { 200, "image/png", pngBytes(3, 2, 1, 0, 0) });
+        server.setReply("/blue.png", { 200, "image/png", pngBytes(4, 4, 0, 0, 1) });
+        server.setReply("/text.png", { 200, "image/png", "not an image" });
+        server.setReply("/gone.png", { 404, "image/png", pngBytes(1, 1, 0, 1, 0) });
+        ImageLoader::shared().setCacheFolder(folder.string());
+        ImageLoader::shared().clearMemory();
+    }
+
+    void TearDown() override
+    {
+        net::cancelAll();
+        NetTest::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+
+    size_t requestsFor(const std::string& target)
+    {
+        size_t count = 0;
+        for (auto& request : server.received())
+            count += request.target == target;
+        return count;
+    }
+
+    std::shared_ptr<Image> load(ImageLoader& loader, const std::string& url)
+    {
+        bool done = false;
+        std::shared_ptr<Image> result;
+        auto id = loader.loadImage(url, [&](std::shared_ptr<Image> image) {
+            done = true;
+            result = std::move(image);
+        });
+        (void)id;
+        EXPECT_FALSE(done) << "completions never run inside the call";
+        EXPECT_TRUE(settle());
+        EXPECT_TRUE(done) << url;
+        return result;
+    }
+
+    FixtureServer server;
+    std::filesystem::path folder;
+};
+
+TEST_F(ImageLoaderTest, MemoryThenDiskThenNetwork)
+{
+    auto url = server.url("/red.png");
+    auto loader = ImageLoader::create(folder.string());
+    auto first = load(*loader, url);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pixelWidth(), 3);
+    EXPECT_EQ(first->pixelAt(0, 0), 0xFFFF0000u);
+    EXPECT_TRUE(std::filesystem::exists(loader->cachePathForURL(url)));
+
+    EXPECT_EQ(load(*loader, url), first) << "memory hit";
+    EXPECT_EQ(requestsFor("/red.png"), 1u);
+
+    auto restarted = ImageLoader::create(folder.string());
+    EXPECT_FALSE(restarted->imageFromMemoryCache(url));
+    auto fromDisk = load(*restarted, url);
+    ASSERT_TRUE(fromDisk);
+    EXPECT_EQ(fromDisk->pixelAt(2, 1), 0xFFFF0000u);
+    EXPECT_EQ(requestsFor("/red.png"), 1u) << "disk hit after a restart";
+
+    restarted->setMemoryCapacity(0);
+    EXPECT_FALSE(restarted->imageFromMemoryCache(url)) << "evicted past the capacity";
+    EXPECT_TRUE(load(*restarted, url));
+    EXPECT_EQ(requestsFor("/red.png"), 1u);
+}
+
+TEST_F(ImageLoaderTest, LoadsOfOneURLShareOneFetch)
+{
+    auto loader = ImageLoader::create(folder.string());
+    std::vector<std::shared_ptr<Image>> results;
+    for (int i = 0; i < 3; ++i)
+        (void)loader->loadImage(server.url("/blue.png"), [&](std::shared_ptr<Image> image) { results.push_back(image); });
+    auto cancelled = loader->loadImage(server.url("/blue.png"), [&](std::shared_ptr<Image>) { ADD_FAILURE() << "cancelled load completed"; });
+    loader->cancel(cancelled);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_TRUE(results[0] && results[0] == results[1] && results[1] == results[2]);
+    EXPECT_EQ(requestsFor("/blue.png"), 1u);
+}
+
+TEST_F(ImageLoaderTest, BadURLsAndRepliesGiveNoImageAndCacheNothing)
+{
+    RefusingPort refusing;
+    const std::string urls[] = {
+        server.url("/text.png"),
+        server.url("/gone.png"),
+        server.url("/red 1.png"),
+        server.url("/红.png"),
+        refusing.url("/red.png"),
+        "",
+        "/relative/path.png",
+    };
+    auto loader = ImageLoader::create(folder.string());
+    for (auto& url : urls) {
+        EXPECT_FALSE(load(*loader, url)) << url;
+        EXPECT_FALSE(std::filesystem::exists(loader->cachePathForURL(url))) << url;
+    }
+}
+
+TEST_F(ImageLoaderTest, ViewsShowTheirLatestRequestOnly)
+{
+    auto view = std::make_shared<ImageView>();
+    auto red = server.url("/red.png");
+    auto blue = server.url("/blue.png");
+
+    server.setReply("/hold", { 200, "image/png", pngBytes(5, 5, 0, 1, 0) });
+    setImageWithURL(view, server.url("/hold"));
+    setImageWithURL(view, blue);
+    EXPECT_FALSE(view->image()) << "no placeholder";
+    ASSERT_TRUE(runUntil([&] { return view->image() != nullptr; }));
+    EXPECT_EQ(view->image()->pixelWidth(), 4);
+    server.release();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(view->image()->pixelWidth(), 4) << "the replaced request does not land";
+
+    setImageWithURL(view, red);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(view->image());
+    EXPECT_EQ(view->image()->pixelWidth(), 3);
+
+    auto reused = std::make_shared<ImageView>();
+    setImageWithURL(reused, red);
+    ASSERT_TRUE(reused->image()) << "a memory hit is set at once";
+
+    for (auto bad : { std::string(), std::string("http://127.0.0.1/a b.png"), server.url("/gone.png") }) {
+        setImageWithURL(view, blue);
+        setImageWithURL(view, bad);
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(view->image()) << bad;
+    }
+
+    auto button = std::make_shared<Button>();
+    ImageLoader::shared().clearMemory();
+    setImageWithURL(button, red, ControlState::Normal);
+    setBackgroundImageWithURL(button, blue, ControlState::Selected);
+    auto gone = std::make_shared<ImageView>();
+    setImageWithURL(gone, server.url("/blue.png?x"));
+    gone.reset();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(button->image(ControlState::Normal));
+    EXPECT_EQ(button->image(ControlState::Normal)->pixelWidth(), 3);
+    ASSERT_TRUE(button->backgroundImage(ControlState::Selected));
+    EXPECT_EQ(button->backgroundImage(ControlState::Selected)->pixelWidth(), 4);
+}
