@@ -186,7 +186,22 @@ void TextField::draw(Painter& painter)
     double lineHeight = TextLayout::lineHeight(m_font);
     double y = area.y() + (area.height() - lineHeight) / 2;
     double textWidth = 0;
-    if (!shown.empty()) {
+    if (m_secure && !showPlaceholder) {
+        double pitch = m_font.pointSize * 0.6;
+        double radius = m_font.pointSize * 0.19;
+        size_t count = characterCount(m_text);
+        textWidth = std::min(area.width(), pitch * count);
+        double x = area.x();
+        if (m_alignment == TextAlignment::Center)
+            x = area.midX() - textWidth / 2;
+        else if (m_alignment == TextAlignment::Right)
+            x = area.maxX() - textWidth;
+        painter.save();
+        painter.clipRect(area);
+        for (size_t i = 0; i < count; ++i)
+            painter.fillEllipse({ x + i * pitch + pitch / 2 - radius, area.midY() - radius, 2 * radius, 2 * radius }, m_textColor);
+        painter.restore();
+    } else if (!shown.empty()) {
         painter.save();
         painter.clipRect(area);
         painter.drawText(shown, { area.x(), y, area.width(), lineHeight }, m_font, showPlaceholder ? m_placeholderColor : m_textColor, m_alignment, 1, LineBreakMode::Clip);

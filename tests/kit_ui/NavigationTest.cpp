@@ -1,0 +1,145 @@
+#include "UiTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/View.h"
+
+namespace kit::test {
+
+namespace {
+
+std::vector<std::string> journal;
+
+class Screen : public ViewController {
+public:
+    explicit Screen(std::string name)
+        : m_name(std::move(name))
+    {
+    }
+    ~Screen() override { journal.push_back(m_name + " gone"); }
+
+protected:
+    void viewDidLoad() override { journal.push_back(m_name + " load"); }
+    void viewWillAppear(Animated) override { journal.push_back(m_name + " will-appear"); }
+    void viewDidAppear(Animated) override { journal.push_back(m_name + " did-appear"); }
+    void viewWillDisappear(Animated) override { journal.push_back(m_name + " will-disappear"); }
+    void viewDidDisappear(Animated) override { journal.push_back(m_name + " did-disappear"); }
+
+private:
+    std::string m_name;
+};
+
+std::vector<std::string> take()
+{
+    return std::exchange(journal, {});
+}
+
+}
+
+class NavigationTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        journal.clear();
+        nav = make<NavigationController>(make<Screen>("A"));
+        window->setRootViewController(nav);
+    }
+    void TearDown() override
+    {
+        window->setRootViewController(nullptr);
+        nav.reset();
+        UiTest::TearDown();
+    }
+    std::shared_ptr<NavigationController> nav;
+};
+
+TEST_F(NavigationTest, PushAndPopRunTheAppearanceCallbacksInOrder)
+{
+    EXPECT_EQ(take(), (std::vector<std::string> { "A load", "A will-appear", "A did-appear" }));
+
+    nav->pushViewController(make<Screen>("B"), Animated::Yes);
+    EXPECT_EQ(take(), (std::vector<std::string> { "A will-disappear", "B load", "B will-appear" }));
+    EXPECT_TRUE(nav->isInTransition());
+    auto b = nav->topViewController();
+    EXPECT_GT(b->view()->presentationFrame().x(), 0) << "slides in";
+    advance(NavigationController::transitionDuration);
+    EXPECT_EQ(take(), (std::vector<std::string> { "A did-disappear", "B did-appear" }));
+    EXPECT_EQ(b->view()->presentationFrame().x(), 0);
+    EXPECT_FALSE(nav->viewControllers()[0]->view()->superview()) << "the covered screen's view leaves the window";
+    b.reset();
+
+    nav->pushViewController(make<Screen>("C"), Animated::No);
+    EXPECT_EQ(take(), (std::vector<std::string> { "B will-disappear", "C load", "C will-appear", "B did-disappear", "C did-appear" }));
+
+    auto popped = nav->popToRootViewController(Animated::Yes);
+    EXPECT_EQ(popped.size(), 2u);
+    popped.clear();
+    EXPECT_EQ(take(), (std::vector<std::string> { "C will-disappear", "A will-appear" }));
+    advance(NavigationController::transitionDuration);
+    EXPECT_EQ(take(), (std::vector<std::string> { "C did-disappear", "A did-appear", "B gone", "C gone" }));
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(NavigationTest, PopToIndexAndToAController)
+{
+    for (const char* name : { "B", "C", "D" })
+        nav->pushViewController(make<Screen>(name), Animated::No);
+    take();
+    nav->popToIndex(1, Animated::No);
+    EXPECT_EQ(take(), (std::vector<std::string> { "D will-disappear", "B will-appear", "D did-disappear", "B did-appear", "C gone", "D gone" }));
+    auto a = nav->viewControllers()[0];
+    nav->pushViewController(make<Screen>("E"), Animated::No);
+    take();
+    nav->popToViewController(a.get(), Animated::No);
+    EXPECT_EQ(nav->topViewController(), a);
+    EXPECT_TRUE(nav->popToViewController(a.get(), Animated::No).empty());
+    EXPECT_FALSE(nav->popViewController(Animated::No)) << "the root stays";
+}
+
+TEST_F(NavigationTest, BarShowsTitlesBackButtonAndRightItem)
+{
+    auto bar = nav->navigationBar();
+    nav->viewControllers()[0]->setTitle("首页");
+    auto b = make<Screen>("B");
+    auto titleLabel = make<Label>(Rect { 0, 0, 80, 20 });
+    titleLabel->setText("选择音乐");
+    b->navigationItem().setTitleView(titleLabel);
+    auto share = make<Button>(Rect { 0, 0, 24, 24 });
+    b->navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(share));
+    nav->pushViewController(b, Animated::No);
+    window->layoutPass();
+
+    EXPECT_EQ(titleLabel->superview(), bar.get());
+    EXPECT_DOUBLE_EQ(titleLabel->frame().midX(), 160) << "the bar centres the title view";
+    EXPECT_EQ(share->frame().maxX(), 320 - 16);
+    ASSERT_FALSE(bar->backButton()->isHidden());
+    EXPECT_NE(bar->backButton()->currentTitle().find("首页"), std::string::npos);
+
+    Point back = bar->backButton()->convertToWindow(bar->backButton()->bounds().center());
+    tap(back);
+    advance(NavigationController::transitionDuration);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_TRUE(bar->backButton()->isHidden());
+}
+
+TEST_F(NavigationTest, ContentLiesUnderATranslucentBarAndBelowAnOpaqueOne)
+{
+    auto content = nav->topViewController()->view();
+    window->layoutPass();
+    EXPECT_EQ(content->convertToWindow({ 0, 0 }), (Point { 0, 0 }));
+    nav->navigationBar()->setTranslucent(false);
+    window->layoutPass();
+    EXPECT_EQ(content->convertToWindow({ 0, 0 }), (Point { 0, 64 }));
+    nav->setNavigationBarHidden(true);
+    window->layoutPass();
+    EXPECT_TRUE(nav->navigationBar()->isHidden());
+    EXPECT_EQ(content->convertToWindow({ 0, 0 }), (Point { 0, 0 }));
+}
+
+}

@@ -1,0 +1,237 @@
+#include "UiTestSupport.h"
+
+#include <cairo.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "kit/render/Image.h"
+#include "kit/render/ViewRenderer.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/ProgressView.h"
+#include "kit/ui/Slider.h"
+#include "kit/ui/TextField.h"
+
+namespace kit::test {
+
+namespace {
+
+struct Rgba {
+    int r, g, b, a;
+    bool operator==(const Rgba&) const = default;
+};
+
+Rgba pixel(const Image& image, double x, double y)
+{
+    uint32_t p = image.pixelAt(static_cast<int>(x * image.scale()), static_cast<int>(y * image.scale()));
+    return { int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff), int(p >> 24) };
+}
+
+std::string encodeJpeg(int width, int height)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(size_t(width) * 3, 200);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = { row.data() };
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<char*>(buffer), size);
+    free(buffer);
+    return bytes;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}
+
+using RenderTest = UiTest;
+
+TEST_F(RenderTest, PaintsBackgroundsCornersClippingAlphaAndBorders)
+{
+    auto red = make<View>(Rect { 0, 0, 100, 100 });
+    red->setBackgroundColor(Color::rgb(1, 0, 0));
+    red->setCornerRadius(20);
+    window->addSubview(red);
+
+    auto clipper = make<View>(Rect { 150, 0, 50, 50 });
+    clipper->setClipsToBounds(true);
+    auto overflow = make<View>(Rect { 0, 0, 100, 100 });
+    overflow->setBackgroundColor(Color::rgb(0, 0, 1));
+    clipper->addSubview(overflow);
+    window->addSubview(clipper);
+
+    auto faded = make<View>(Rect { 0, 200, 50, 50 });
+    faded->setBackgroundColor(Color::black());
+    faded->setAlpha(0.5);
+    window->addSubview(faded);
+
+    auto bordered = make<View>(Rect { 100, 200, 50, 50 });
+    bordered->setBorderWidth(2);
+    bordered->setBorderColor(Color::rgb(0, 1, 0));
+    window->addSubview(bordered);
+
+    auto image = ViewRenderer::snapshot(*window);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 640);
+    EXPECT_EQ(image->pixelHeight(), 1136);
+    EXPECT_EQ(pixel(*image, 50, 50), (Rgba { 255, 0, 0, 255 }));
+    EXPECT_EQ(pixel(*image, 1, 1), (Rgba { 255, 255, 255, 255 })) << "rounded corner shows the window";
+    EXPECT_EQ(pixel(*image, 160, 10), (Rgba { 0, 0, 255, 255 }));
+    EXPECT_EQ(pixel(*image, 210, 10), (Rgba { 255, 255, 255, 255 })) << "clipped away";
+    Rgba grey = pixel(*image, 25, 225);
+    EXPECT_NEAR(grey.r, 128, 2);
+    EXPECT_EQ(pixel(*image, 100.5, 225), (Rgba { 0, 255, 0, 255 }));
+    EXPECT_EQ(pixel(*image, 125, 225), (Rgba { 255, 255, 255, 255 }));
+}
+
+TEST_F(RenderTest, ImageContentModesPlaceTheImage)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 20);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    auto wide = Image::fromSurface(surface, 1);
+    cairo_surface_destroy(surface);
+
+    struct Case {
+        ContentMode mode;
+        Point filled;
+        Point empty;
+    };
+    const Case cases[] = {
+        { ContentMode::ScaleToFill, { 5, 5 }, { -1, -1 } },
+        { ContentMode::ScaleAspectFit, { 50, 50 }, { 50, 10 } },
+        { ContentMode::ScaleAspectFill, { 2, 50 }, { -1, -1 } },
+        { ContentMode::Center, { 50, 50 }, { 25, 50 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        auto view = make<ImageView>(Rect { 0, 0, 100, 100 });
+        view->setImage(wide);
+        view->setContentMode(c.mode);
+        view->setClipsToBounds(true);
+        window->addSubview(view);
+        auto shot = ViewRenderer::snapshot(*window);
+        EXPECT_EQ(pixel(*shot, c.filled.x, c.filled.y), (Rgba { 0, 0, 255, 255 }));
+        if (c.empty.x >= 0) {
+            EXPECT_EQ(pixel(*shot, c.empty.x, c.empty.y), (Rgba { 255, 255, 255, 255 }));
+        }
+        EXPECT_EQ(pixel(*shot, 150, 50), (Rgba { 255, 255, 255, 255 }));
+        view->removeFromSuperview();
+    }
+}
+
+TEST_F(RenderTest, WritesAPngOfTheWindow)
+{
+    auto label = make<Label>(Rect { 20, 40, 280, 30 });
+    label->setText("朗读 Tamsola");
+    label->setFont(Font::boldSystemFont(22));
+    window->addSubview(label);
+    auto field = make<TextField>(Rect { 20, 90, 280, 40 });
+    field->setSecureTextEntry(true);
+    field->setText("secret");
+    field->setBorderWidth(1);
+    window->addSubview(field);
+    auto button = make<Button>(Rect { 20, 150, 280, 50 });
+    button->setBackgroundImage(Image::named("bg_denglu"));
+    button->setBackgroundColor(Color::rgb255(143, 195, 46));
+    button->setTitle("登录");
+    window->addSubview(button);
+    auto slider = make<Slider>(Rect { 20, 220, 280, 30 });
+    slider->setValue(0.4);
+    window->addSubview(slider);
+    auto progress = make<ProgressView>(Rect { 20, 270, 280, 2 });
+    progress->setProgress(0.7);
+    window->addSubview(progress);
+
+    auto path = (std::filesystem::temp_directory_path() / "kit_ui_render_test.png").string();
+    ASSERT_TRUE(ViewRenderer::writePng(*window, path));
+    auto file = Image::decode(readFile(path));
+    ASSERT_TRUE(file);
+    auto decoded = Image::fromSurface(file->surface(), 2);
+    EXPECT_EQ(decoded->pixelWidth(), 640);
+    int dark = 0;
+    for (int y = 40; y < 70; ++y) {
+        for (int x = 20; x < 300; ++x) {
+            if (pixel(*decoded, x / 1.0, y / 1.0).r < 128)
+                ++dark;
+        }
+    }
+    EXPECT_GT(dark, 50) << "the label's text is drawn";
+    EXPECT_EQ(pixel(*decoded, 21, 151), (Rgba { 143, 195, 46, 255 })) << "the background colour shows at the rounded image's corner";
+    EXPECT_EQ(field->displayedText(), "••••••");
+}
+
+TEST(ImageTest, DecodesPngAndJpegAndRefusesOtherBytes)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 2);
+    std::string png;
+    cairo_surface_write_to_png_stream(
+        surface, [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(surface);
+    auto decoded = Image::decode(png);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->size(), (Size { 3, 2 }));
+
+    std::string jpeg = encodeJpeg(2, 1);
+    auto photo = Image::decode(jpeg);
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->size(), (Size { 2, 1 }));
+
+    for (std::string bad : { std::string(), std::string("not an image"), png.substr(0, png.size() / 2), std::string("\xff\xd8\xff\xe0 broken", 12) }) {
+        SCOPED_TRACE(bad.size());
+        EXPECT_FALSE(Image::decode(bad));
+    }
+}
+
+TEST(ImageTest, EveryNamedImageTheApplicationUsesLoads)
+{
+    const char* names[] = { "bg_bg", "bg_logo", "bg_denglu", "bg_default", "bg_book_left", "bg_book_right", "searchBar_color", "app",
+        "icon_start", "icon_stop", "icon_microphone_2", "iconfont-tingzhi-2", "icon_music", "icon_volume", "icon_upload",
+        "icon_re_recording", "icon_share", "icon_back", "icon_search", "icon_shaixuan", "iconfont-liebiao.png", "icon_triangle",
+        "icon_reading", "icon_recommendation", "icon_reader_Magenta", "icon_reader_green", "icon_white_zan", "icon_praise_Magenta",
+        "iconfont-zan-2", "iconfont-shixinxingxing", "icon_star_24color", "icon_star_24gray", "icon_five_star_red48",
+        "icon_five__star_gray48", "icon_gold", "icon_silver", "icon_copper", "iconfont-yuankongxin", "iconfont-yuanshixin",
+        "iconfont-duihaodaidi" };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        auto image = Image::named(name);
+        ASSERT_TRUE(image);
+        EXPECT_GT(image->size().width, 0);
+        EXPECT_EQ(image->scale(), 2);
+    }
+    EXPECT_FALSE(Image::named("no_such_picture"));
+    EXPECT_FALSE(Image::named("../fonts"));
+}
+
+}
