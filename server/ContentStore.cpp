@@ -106,7 +106,11 @@ void ContentStore::createSchema()
         auto stmt = m_db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'readings'");
         m_createdFresh = stmt.step() && stmt.integer(0) == 0;
     }
+    m_db.execute("PRAGMA journal_mode = WAL");
+    m_db.execute("PRAGMA synchronous = NORMAL");
+    m_db.execute("BEGIN");
     m_db.execute(schema);
+    m_db.execute("COMMIT");
 }
 
 bool ContentStore::userHasRole(int64_t userId, const char* role)

@@ -180,6 +180,9 @@ int ReadingServer::start(const fs::path& dataDir, int port)
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
     impl.port = bound;
     impl.listener = std::thread([&impl] { impl.http.listen_after_bind(); });
+    // The library's stop() does nothing until its accept loop runs, so start() returns only then.
+    while (!impl.http.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return bound;
 }
 

@@ -5,7 +5,12 @@
 #include "server/PasswordHasher.h"
 #include "server/SampleArticles.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -233,9 +238,14 @@ void SampleContent::ensureMedia(ContentStore& store, const fs::path& dataDir)
         // A take kept as ".amr" is played through its ".mp3" twin.
         if (item.kind == Kind::Take && item.path.ends_with(".amr"))
             item.path.replace(item.path.size() - 3, 3, "mp3");
+    }
+    std::erase_if(items, [&](const Item& item) { return fs::exists(dataDir / fs::path(item.path).relative_path()); });
+
+    for (const auto& item : items)
+        fs::create_directories((dataDir / fs::path(item.path).relative_path()).parent_path());
+
+    auto make = [&](const Item& item) {
         fs::path file = dataDir / fs::path(item.path).relative_path();
-        if (fs::exists(file))
-            continue;
         switch (item.kind) {
         case Kind::Picture:
             MediaFactory::writePicture(file, item.width, item.height, item.seed);
@@ -247,7 +257,29 @@ void SampleContent::ensureMedia(ContentStore& store, const fs::path& dataDir)
             MediaFactory::writeTake(file, item.seed, 3.0);
             break;
         }
-    }
+    };
+    // The first start draws about sixty files; spread them over the cores.
+    std::atomic<size_t> next { 0 };
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    auto worker = [&] {
+        for (size_t i = next++; i < items.size(); i = next++) {
+            try {
+                make(items[i]);
+            } catch (...) {
+                std::lock_guard lock(failureMutex);
+                failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    for (unsigned i = 0; i < count; ++i)
+        workers.emplace_back(worker);
+    for (auto& thread : workers)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 }

@@ -1,0 +1,125 @@
+#include "ServerFixture.h"
+
+using nlohmann::json;
+using standin::Fault;
+
+namespace {
+
+class FaultTest : public ServerFixture { };
+
+TEST_F(FaultTest, EachKindChangesTheReply)
+{
+    struct Case {
+        Fault::Kind kind;
+        int status;
+        std::string contentType;
+        std::function<void(const std::string&)> checkBody;
+    };
+    const Case cases[] = {
+        { Fault::Kind::ServerError, 500, "text/html; charset=utf-8", [](const std::string& body) {
+             EXPECT_TRUE(json::parse(body, nullptr, false).is_discarded());
+         } },
+        { Fault::Kind::HtmlBody, 200, "text/html; charset=utf-8", [](const std::string& body) {
+             EXPECT_TRUE(body.starts_with("<!DOCTYPE html>"));
+             EXPECT_TRUE(json::parse(body, nullptr, false).is_discarded());
+         } },
+        { Fault::Kind::ObjectForArray, 200, "application/json; charset=utf-8", [](const std::string& body) {
+             EXPECT_TRUE(json::parse(body).is_object());
+         } },
+        { Fault::Kind::SignInText, 200, "application/json; charset=utf-8", [](const std::string& body) {
+             EXPECT_EQ(json::parse(body), (json { { "text", "用户名或密码错误" } }));
+         } },
+    };
+    for (const auto& c : cases) {
+        m_server->setFault("/api/grade.json", Fault { c.kind });
+        auto reply = client().Get("/api/grade.json");
+        ASSERT_TRUE(reply) << Fault::nameOf(c.kind);
+        EXPECT_EQ(reply->status, c.status) << Fault::nameOf(c.kind);
+        EXPECT_EQ(reply->get_header_value("Content-Type"), c.contentType) << Fault::nameOf(c.kind);
+        c.checkBody(reply->body);
+    }
+    m_server->clearFault("/api/grade.json");
+    EXPECT_EQ(getJson("/api/grade.json").size(), 6u);
+}
+
+TEST_F(FaultTest, SignInTextRefusesAGoodPassword)
+{
+    m_server->setFault("/api/login.json", Fault { Fault::Kind::SignInText });
+    auto reply = postForm("/api/login.json", { { "user_id", "s1001" }, { "password", "123456" } });
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(json::parse(reply->body).contains("text"));
+    EXPECT_EQ(m_server->receivedRequests("/api/login.json").at(0).field("user_id"), "s1001");
+}
+
+TEST_F(FaultTest, DroppedConnectionGivesNoReply)
+{
+    m_server->setFault("/api/articles.json", Fault { Fault::Kind::DropConnection });
+    auto reply = client().Get("/api/articles.json?library_id=1&grade_id=1&page=1");
+    EXPECT_FALSE(reply);
+    auto received = m_server->receivedRequests("/api/articles.json");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].status, 0);
+    EXPECT_EQ(received[0].queryValue("grade_id"), "1");
+}
+
+TEST_F(FaultTest, DelayOutlastsTheClientAndStopCutsItShort)
+{
+    Fault fault { Fault::Kind::Delay };
+    fault.delaySeconds = 600;
+    m_server->setFault("/api/banners.json", fault);
+    auto reply = client(1).Get("/api/banners.json");
+    EXPECT_FALSE(reply);
+    EXPECT_EQ(reply.error(), httplib::Error::Read);
+    m_server->stop();
+}
+
+TEST_F(FaultTest, ShortDelayThenAnswersNormally)
+{
+    Fault fault { Fault::Kind::Delay };
+    fault.delaySeconds = 0.05;
+    m_server->setFault("/api/grade.json", fault);
+    EXPECT_EQ(getJson("/api/grade.json").size(), 6u);
+}
+
+TEST_F(FaultTest, CountedFaultSwitchesItselfOff)
+{
+    Fault fault { Fault::Kind::ServerError };
+    fault.times = 2;
+    m_server->setFault("/api/results/*", fault);
+    std::vector<int> statuses;
+    for (int i = 0; i < 3; ++i)
+        statuses.push_back(putForm("/api/results/2.json", { { "rate", "3" }, { "teacher_id", "1" } })->status);
+    EXPECT_EQ(statuses, (std::vector<int> { 500, 500, 200 }));
+}
+
+TEST_F(FaultTest, AdminEndpointSetsAndClearsFaults)
+{
+    auto set = postForm("/__fault", { { "path", "/api/musics.json" }, { "kind", "status500" } });
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->status, 200);
+    EXPECT_EQ(client().Get("/api/musics.json")->status, 500);
+
+    postForm("/__fault", { { "path", "/api/subjects.json" }, { "kind", "delay" }, { "seconds", "0.01" }, { "times", "1" } });
+    EXPECT_EQ(getJson("/api/subjects.json").size(), 3u);
+
+    EXPECT_EQ(postForm("/__fault/clear", {})->status, 200);
+    EXPECT_EQ(client().Get("/api/musics.json")->status, 200);
+
+    for (const ServerFixture::Fields& bad : { ServerFixture::Fields { { "path", "/api/musics.json" }, { "kind", "melt" } },
+             ServerFixture::Fields { { "kind", "drop" } },
+             ServerFixture::Fields { { "path", "/x" }, { "kind", "delay" }, { "seconds", "soon" } } })
+        EXPECT_EQ(postForm("/__fault", bad)->status, 400) << encodeForm(bad);
+
+    for (const auto& request : m_server->receivedRequests())
+        EXPECT_FALSE(request.path.starts_with("/__")) << request.path;
+}
+
+TEST_F(FaultTest, UnknownPathsAnswer404Json)
+{
+    auto reply = client().Get("/api/nothing.json");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 404);
+    EXPECT_TRUE(json::parse(reply->body).contains("error"));
+}
+
+}
