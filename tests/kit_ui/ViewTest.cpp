@@ -5,7 +5,12 @@
 
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/InterfaceFile.h"
+#include "kit/ui/ProgressView.h"
+#include "kit/ui/Slider.h"
 #include "kit/ui/TapGestureRecognizer.h"
+
+#include <cmath>
 
 namespace kit::test {
 
@@ -215,6 +220,63 @@ TEST_F(ViewTest, ViewWithTagFindsDescendants)
     root->addSubview(a);
     EXPECT_EQ(root->viewWithTag(100), b.get());
     EXPECT_EQ(root->viewWithTag(7), nullptr);
+}
+
+}
+
+namespace kit::test {
+
+using ControlsTest = UiTest;
+
+TEST_F(ControlsTest, SliderFollowsTheThumbAndReportsEveryMove)
+{
+    auto slider = make<Slider>(Rect { 10, 100, 228, 20 });
+    slider->setMaximumValue(10);
+    slider->setValue(2);
+    window->addSubview(slider);
+    std::vector<double> values;
+    slider->addTarget(ControlEvent::ValueChanged, [&](Control& c) { values.push_back(static_cast<Slider&>(c).value()); });
+
+    window->sendTouch(TouchPhase::Began, { 200, 110 }, 0);
+    window->sendTouch(TouchPhase::Ended, { 200, 110 }, 0);
+    EXPECT_TRUE(values.empty()) << "the track away from the thumb does nothing";
+
+    Point thumb = slider->convertToWindow(slider->thumbRect().center());
+    window->sendTouch(TouchPhase::Began, thumb, 0);
+    window->sendTouch(TouchPhase::Moved, { thumb.x + 50, thumb.y }, 0);
+    window->sendTouch(TouchPhase::Moved, { thumb.x + 1000, thumb.y }, 0);
+    window->sendTouch(TouchPhase::Ended, { thumb.x + 1000, thumb.y }, 0);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_DOUBLE_EQ(values[0], 4.5) << "50 points of a 200-point travel is a quarter of the range";
+    EXPECT_DOUBLE_EQ(values[1], 10);
+
+    slider->setValue(-3);
+    EXPECT_EQ(slider->value(), 0);
+}
+
+TEST_F(ControlsTest, ProgressIsPinnedToZeroOne)
+{
+    auto bar = make<ProgressView>(Rect { 0, 0, 190, 9 });
+    EXPECT_EQ(bar->frame().height(), 2);
+    for (auto [in, out] : std::vector<std::pair<double, double>> { { 0.25, 0.25 }, { -3, 0 }, { 1.7, 1 }, { std::nan(""), 0 } }) {
+        bar->setProgress(in);
+        EXPECT_EQ(bar->progress(), out);
+    }
+}
+
+TEST(InterfaceFileTest, BuildsRegisteredFilesAndAwakesTheirViews)
+{
+    struct Row : View {
+        bool awake { false };
+        void awakeFromNib() override { awake = true; }
+    };
+    InterfaceFile::registerBuilder("Rows", [] { return std::vector<std::shared_ptr<View>> { make<Row>(), make<View>() }; });
+    auto first = InterfaceFile::firstObjectAs<Row>("Rows");
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->awake);
+    EXPECT_FALSE(std::dynamic_pointer_cast<Row>(InterfaceFile::lastObject("Rows")));
+    EXPECT_NE(InterfaceFile::firstObject("Rows"), first) << "every load builds new views";
+    EXPECT_TRUE(InterfaceFile::load("Missing").empty());
 }
 
 }
