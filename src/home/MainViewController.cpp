@@ -548,7 +548,15 @@ void MainViewController::didSelectRowAtIndexPath(kit::TableView&, kit::IndexPath
 
 void MainViewController::getRecoData() { }
 void MainViewController::createRecRead() { }
-void MainViewController::getRankData() { }
+
+void MainViewController::getRankData()
+{
+    // Nothing answers yet; the overlay that the first arrival on the ranking page opened closes
+    // as the ranking's reply would close it.
+    if (hud)
+        hud->hide(kit::Animated::No);
+}
+
 void MainViewController::mineDataHandel() { }
 void MainViewController::hideSTRead(const kit::Notification&) { }
 void MainViewController::handelMineData(const kit::Notification&) { }

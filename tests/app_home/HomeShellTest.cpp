@@ -1,0 +1,244 @@
+#include "HomeTest.h"
+
+#include "home/MainViewController.h"
+#include "kit/core/NotificationCenter.h"
+#include "kit/core/RunLoop.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/ProgressHUD.h"
+#include "kit/ui/TableView.h"
+#include "models/Login.h"
+#include "support/AddColor.h"
+#include "support/TouchView.h"
+
+using tamsola::AddColor;
+
+namespace {
+
+const char* const observedNames[] = { "刷新art集合视图", "隐藏我的阅读/学生阅读", "请求我的阅读数据", "从幻灯片推出阅读页", "刷新点赞数据源",
+    "刷新点赞数据源Mine", "刷新点赞数据源Rank", "刷新评分数据源", "返回登陆页", "改变导航栏文字1", "改变导航栏文字2", "tableview返回顶部",
+    "排行榜刷新", "推荐朗读刷新" };
+
+size_t overlaysShown(kit::View& view)
+{
+    size_t shown = 0;
+    for (auto& subview : view.subviews()) {
+        if (auto hud = std::dynamic_pointer_cast<kit::ProgressHUD>(subview); hud && hud->isShowing())
+            ++shown;
+    }
+    return shown;
+}
+
+}
+
+class HomeShellTest : public HomeTest {
+protected:
+    // Which tab looks current: its title white, the others "#C9EE8E".
+    std::string currentTab() const
+    {
+        std::string current;
+        for (auto* button : { home->hotButton.get(), home->recButton.get(), home->beaButton.get() }) {
+            if (button->titleColor() == kit::Color::white())
+                current += button->title();
+            else
+                EXPECT_EQ(button->titleColor(), AddColor::colorFromHexCode("#C9EE8E"));
+        }
+        return current;
+    }
+    // The bar buttons shown, as S (ranking filter), F (search), R (recommendation filter).
+    std::string barButtons() const
+    {
+        std::string shown;
+        if (!home->SaiButton->isHidden())
+            shown += "S";
+        if (!home->searchButton->isHidden())
+            shown += "F";
+        if (!home->recommendSelectButton->isHidden())
+            shown += "R";
+        return shown;
+    }
+};
+
+TEST_F(HomeShellTest, WaitingOverlayCoversStartUpUntilTheFirstArticlesArrive)
+{
+    launch();
+    auto overlay = kit::ProgressHUD::hudForView(*home->view());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->labelText(), "请稍候");
+    EXPECT_EQ(overlay->frame(), home->view()->bounds());
+    EXPECT_TRUE(overlay->isShowing());
+    EXPECT_EQ(home->collectionView, nullptr);
+
+    driver->settle();
+    EXPECT_FALSE(overlay->isShowing());
+    driver->wait(kit::ProgressHUD::animationDuration);
+    EXPECT_EQ(overlay->superview(), nullptr);
+    EXPECT_EQ(currentTab(), "热门文章");
+    EXPECT_EQ(barButtons(), "");
+    EXPECT_EQ(home->page, 2);
+    EXPECT_FALSE(home->Rankflag);
+    EXPECT_TRUE(home->navigationController()->isNavigationBarHidden());
+}
+
+TEST_F(HomeShellTest, TabButtonsMoveThePagerToExactPagesAndStyleTheTabs)
+{
+    launchAndSettle({ 320, 568 });
+    double W = 320;
+    struct Step {
+        const char* tab;
+        double offset;
+        const char* current;
+        const char* bar;
+    };
+    const Step steps[] = {
+        { "推荐朗读", W, "推荐朗读", "FR" },
+        { "推荐朗读", W, "推荐朗读", "FR" },
+        { "排行榜", 2 * W, "排行榜", "S" },
+        { "热门文章", 0, "热门文章", "" },
+        { "排行榜", 2 * W, "排行榜", "S" },
+        { "推荐朗读", W, "推荐朗读", "FR" },
+    };
+    for (auto& step : steps) {
+        SCOPED_TRACE(step.tab);
+        ASSERT_TRUE(driver->tap(step.tab));
+        driver->wait(1);
+        EXPECT_EQ(home->scrollView->contentOffset(), (kit::Point { step.offset, 0 }));
+        EXPECT_EQ(home->spotView->frame(), (kit::Rect { step.offset / 3, 42, W / 3, 2 }));
+        EXPECT_EQ(currentTab(), step.current);
+        EXPECT_EQ(barButtons(), step.bar);
+    }
+}
+
+TEST_F(HomeShellTest, DraggingMovesOnlyTheUnderlineUntilThePagerRests)
+{
+    launchAndSettle({ 375, 667 });
+    double W = 375;
+    auto& loop = kit::RunLoop::main();
+    window->sendTouch(kit::TouchPhase::Began, { 300, 500 }, loop.now());
+    for (double x = 290; x >= 150; x -= 10) {
+        loop.advance(0.02);
+        window->sendTouch(kit::TouchPhase::Moved, { x, 500 }, loop.now());
+    }
+    double offset = home->scrollView->contentOffset().x;
+    EXPECT_GT(offset, 100);
+    EXPECT_LT(offset, W);
+    EXPECT_EQ(home->spotView->frame().x(), offset / 3);
+    EXPECT_EQ(currentTab(), "热门文章");
+    EXPECT_EQ(barButtons(), "");
+
+    window->sendTouch(kit::TouchPhase::Ended, { 150, 500 }, loop.now());
+    driver->wait(1);
+    EXPECT_EQ(home->scrollView->contentOffset().x, W);
+    EXPECT_EQ(home->spotView->frame().x(), W / 3);
+    EXPECT_EQ(currentTab(), "推荐朗读");
+    EXPECT_EQ(barButtons(), "FR");
+}
+
+TEST_F(HomeShellTest, FirstArrivalOnTheRankingPageOpensTheWaitingOverlayOnce)
+{
+    launchAndSettle();
+    ASSERT_TRUE(driver->tap("排行榜"));
+    driver->advance(0.1);
+    EXPECT_FALSE(home->Rankflag);
+    driver->wait(1);
+    EXPECT_TRUE(home->Rankflag);
+    ASSERT_NE(home->hud, nullptr);
+    EXPECT_EQ(home->hud->labelText(), "请稍候");
+    auto firstOverlay = home->hud;
+
+    ASSERT_TRUE(driver->tap("热门文章"));
+    driver->wait(1);
+    ASSERT_TRUE(driver->tap("排行榜"));
+    driver->wait(1);
+    EXPECT_EQ(home->hud, firstOverlay);
+    EXPECT_EQ(overlaysShown(*home->view()), 0u);
+}
+
+TEST_F(HomeShellTest, AnOverlayStillShownIsRemovedWhenTheNextOpens)
+{
+    launchAndSettle();
+    home->mb();
+    auto first = home->hud;
+    home->mb();
+    EXPECT_NE(home->hud, first);
+    EXPECT_FALSE(first->isShowing());
+    EXPECT_EQ(first->superview(), nullptr);
+    EXPECT_EQ(overlaysShown(*home->view()), 1u);
+}
+
+TEST_F(HomeShellTest, SideMenuNotificationsChangeTheTitleAndThePager)
+{
+    struct Case {
+        const char* isTeacher;
+        const char* title;
+    };
+    for (auto& c : { Case { "true", "学生朗读" }, Case { "false", "我的朗读" }, Case { "", "我的朗读" } }) {
+        SCOPED_TRACE(c.isTeacher);
+        launchAndSettle({ 414, 736 }, c.isTeacher);
+        auto& center = kit::NotificationCenter::defaultCenter();
+        ASSERT_TRUE(driver->tap("推荐朗读"));
+        driver->wait(1);
+        ASSERT_EQ(barButtons(), "FR");
+
+        center.post("改变导航栏文字2");
+        EXPECT_EQ(home->titleLabel->text(), c.title);
+        EXPECT_EQ(barButtons(), "");
+        EXPECT_EQ(home->scrollView->contentOffset().x, 414);
+
+        center.post("改变导航栏文字1");
+        EXPECT_EQ(home->titleLabel->text(), "Tamsola");
+        EXPECT_EQ(home->scrollView->contentOffset().x, 0);
+        EXPECT_EQ(home->spotView->frame().x(), 0);
+        EXPECT_EQ(currentTab(), "热门文章");
+        EXPECT_EQ(barButtons(), "");
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(HomeShellTest, MenuButtonPostsTheThreeSideMenuNotificationsInOrder)
+{
+    launchAndSettle();
+    std::vector<std::pair<std::string, kit::Value>> posted;
+    std::vector<kit::ObserverToken> tokens;
+    for (const char* name : { "显示侧边栏", "改变侧边栏文字", "改变侧边栏上名字" }) {
+        tokens.push_back(kit::NotificationCenter::defaultCenter().observe(name, [&posted](const kit::Notification& note) {
+            posted.emplace_back(note.name, note.object);
+        }));
+    }
+    auto center = home->ceButton->convertToWindow(home->ceButton->bounds().center());
+    window->sendTouch(kit::TouchPhase::Began, center, kit::RunLoop::main().now());
+    ASSERT_EQ(posted.size(), 3u);
+    EXPECT_EQ(posted[0].first, "显示侧边栏");
+    EXPECT_TRUE(posted[0].second.isNil());
+    EXPECT_EQ(posted[1].first, "改变侧边栏文字");
+    EXPECT_EQ(posted[1].second, kit::Value("false"));
+    EXPECT_EQ(posted[2].first, "改变侧边栏上名字");
+    EXPECT_EQ(posted[2].second, kit::Value("王小明"));
+    window->sendTouch(kit::TouchPhase::Ended, center, kit::RunLoop::main().now());
+    EXPECT_EQ(posted.size(), 3u);
+}
+
+TEST_F(HomeShellTest, ObservesEveryNotificationForItsLifeAndLogoutPopsToSignIn)
+{
+    launchAndSettle();
+    auto& center = kit::NotificationCenter::defaultCenter();
+    for (const char* name : observedNames)
+        EXPECT_EQ(center.observerCount(name), 1u) << name;
+
+    center.post("tableview返回顶部");
+    for (const char* name : { "刷新点赞数据源", "刷新点赞数据源Mine", "刷新点赞数据源Rank", "刷新评分数据源", "隐藏我的阅读/学生阅读",
+             "请求我的阅读数据", "排行榜刷新", "推荐朗读刷新" })
+        center.post(name);
+    EXPECT_EQ(overlaysShown(*home->view()), 0u);
+
+    center.post("返回登陆页");
+    driver->wait(1);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    std::weak_ptr<tamsola::MainViewController> gone = home;
+    home.reset();
+    driver->settle();
+    EXPECT_TRUE(gone.expired());
+    for (const char* name : observedNames)
+        EXPECT_EQ(center.observerCount(name), 0u) << name;
+}
