@@ -52,14 +52,6 @@ json optionalText(const SqliteStatement& row, int column)
     return row.isNull(column) ? json(nullptr) : json(row.text(column));
 }
 
-json idNameList(SqliteStatement& stmt)
-{
-    json list = json::array();
-    while (stmt.step())
-        list.push_back({ { "id", stmt.integer(0) }, { "name", stmt.text(1) }, { "created_at", stmt.text(2) } });
-    return list;
-}
-
 int64_t offsetOf(int64_t page, int64_t pageSize)
 {
     return (page < 1 ? 0 : page - 1) * pageSize;
@@ -160,11 +152,21 @@ json ContentStore::banners()
     return list;
 }
 
-json ContentStore::grades()
+json ContentStore::namedList(NamedList which)
 {
+    static constexpr const char* queries[] = {
+        "SELECT id, name, created_at FROM grades ORDER BY id",
+        "SELECT id, name, created_at FROM subjects ORDER BY id",
+        "SELECT id, name, created_at FROM districts ORDER BY id",
+        "SELECT id, name, created_at FROM music_styles ORDER BY id",
+        "SELECT id, name, created_at FROM photo_styles ORDER BY id",
+    };
     std::lock_guard lock(m_mutex);
-    auto stmt = m_db.prepare("SELECT id, name, created_at FROM grades ORDER BY id");
-    return idNameList(stmt);
+    auto stmt = m_db.prepare(queries[static_cast<size_t>(which)]);
+    json list = json::array();
+    while (stmt.step())
+        list.push_back({ { "id", stmt.integer(0) }, { "name", stmt.text(1) }, { "created_at", stmt.text(2) } });
+    return list;
 }
 
 json ContentStore::articles(int64_t gradeId, int64_t page)
@@ -193,13 +195,6 @@ json ContentStore::musics(int64_t styleId)
     return list;
 }
 
-json ContentStore::musicStyles()
-{
-    std::lock_guard lock(m_mutex);
-    auto stmt = m_db.prepare("SELECT id, name, created_at FROM music_styles ORDER BY id");
-    return idNameList(stmt);
-}
-
 json ContentStore::photos(int64_t styleId, int64_t page)
 {
     std::lock_guard lock(m_mutex);
@@ -215,13 +210,6 @@ json ContentStore::photos(int64_t styleId, int64_t page)
     return list;
 }
 
-json ContentStore::photoStyles()
-{
-    std::lock_guard lock(m_mutex);
-    auto stmt = m_db.prepare("SELECT id, name, created_at FROM photo_styles ORDER BY id");
-    return idNameList(stmt);
-}
-
 json ContentStore::readingRoles()
 {
     std::lock_guard lock(m_mutex);
@@ -231,20 +219,6 @@ json ContentStore::readingRoles()
         list.push_back({ { "id", stmt.integer(0) }, { "name", stmt.text(1) }, { "file_url", stmt.text(2) },
             { "created_at", stmt.text(3) } });
     return list;
-}
-
-json ContentStore::subjects()
-{
-    std::lock_guard lock(m_mutex);
-    auto stmt = m_db.prepare("SELECT id, name, created_at FROM subjects ORDER BY id");
-    return idNameList(stmt);
-}
-
-json ContentStore::districts()
-{
-    std::lock_guard lock(m_mutex);
-    auto stmt = m_db.prepare("SELECT id, name, created_at FROM districts ORDER BY id");
-    return idNameList(stmt);
 }
 
 json ContentStore::schools(int64_t districtId)

@@ -30,16 +30,15 @@ public:
 
     std::optional<nlohmann::json> signIn(const std::string& userId, const std::string& password);
 
+    // Lists of plain {"id", "name", "created_at"} objects.
+    enum class NamedList { Grades, Subjects, Districts, MusicStyles, PhotoStyles };
+    nlohmann::json namedList(NamedList which);
+
     nlohmann::json banners();
-    nlohmann::json grades();
     nlohmann::json articles(int64_t gradeId, int64_t page);
     nlohmann::json musics(int64_t styleId);
-    nlohmann::json musicStyles();
     nlohmann::json photos(int64_t styleId, int64_t page);
-    nlohmann::json photoStyles();
     nlohmann::json readingRoles();
-    nlohmann::json subjects();
-    nlohmann::json districts();
     nlohmann::json schools(int64_t districtId);
     nlohmann::json teamClasses(int64_t schoolId, int64_t gradeId);
     nlohmann::json readings(const ReadingFilter& filter, int64_t page);

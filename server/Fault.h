@@ -19,7 +19,7 @@ struct Fault {
     };
 
     Kind kind { Kind::None };
-    double delaySeconds { 20 };
+    double delaySeconds { 70 }; // past the longest client time-out (60 s)
     // How many requests the fault hits before it switches itself off; -1: until cleared.
     int times { -1 };
 

@@ -456,27 +456,33 @@ void ReadingServer::Impl::registerRoutes()
 
     post("/api/login.json", [this](Call& call) { signIn(call); });
 
+    using Named = ContentStore::NamedList;
+    const std::pair<const char*, Named> namedLists[] = {
+        { "/api/grade.json", Named::Grades },
+        { "/api/grade/grades.json", Named::Grades },
+        { "/api/subjects.json", Named::Subjects },
+        { "/api/districts.json", Named::Districts },
+        { "/api/music_styles.json", Named::MusicStyles },
+        { "/api/photo_styles.json", Named::PhotoStyles },
+    };
+    for (auto [path, which] : namedLists)
+        get(path, [this, list, which](Call& call) { list(call, store->namedList(which)); });
+
     get("/api/banners.json", [this, list](Call& call) { list(call, store->banners()); });
-    get("/api/grade.json", [this, list](Call& call) { list(call, store->grades()); });
     get("/api/articles.json", [this, list, query, page](Call& call) {
         list(call, store->articles(query(call, "grade_id").value_or(0), page(call)));
     });
     get("/api/musics.json", [this, list, query](Call& call) {
         list(call, store->musics(query(call, "music_style_id").value_or(0)));
     });
-    get("/api/music_styles.json", [this, list](Call& call) { list(call, store->musicStyles()); });
     get("/api/photo.json", [this, list, query, page](Call& call) {
         list(call, store->photos(query(call, "background_imgs_style_id").value_or(0), page(call)));
     });
-    get("/api/photo_styles.json", [this, list](Call& call) { list(call, store->photoStyles()); });
     get("/api/reading_roles.json", [this, list](Call& call) { list(call, store->readingRoles()); });
 
-    get("/api/subjects.json", [this, list](Call& call) { list(call, store->subjects()); });
-    get("/api/districts.json", [this, list](Call& call) { list(call, store->districts()); });
     get("/api/schools.json", [this, list, query](Call& call) {
         list(call, store->schools(query(call, "district_id").value_or(0)));
     });
-    get("/api/grade/grades.json", [this, list](Call& call) { list(call, store->grades()); });
     get("/api/schools/team_classes.json", [this, list, query](Call& call) {
         list(call, store->teamClasses(query(call, "school_id").value_or(0), query(call, "grade_id").value_or(0)));
     });
