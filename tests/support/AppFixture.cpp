@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/AppDelegate.h"
 #include "app/Settings.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
@@ -14,6 +15,9 @@
 #include "kit/net/NetworkActivity.h"
 #include "kit/store/Paths.h"
 #include "kit/store/UserDefaults.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Window.h"
 
 namespace fs = std::filesystem;
 
@@ -84,11 +88,7 @@ void AppFixture::SetUp()
     m_home = temporaryFolder("tamsola-home-");
     kit::Paths::setHome(m_home);
 
-    auto& loop = kit::RunLoop::main();
-    loop.adoptCurrentThread();
-    loop.reset();
-    clock = std::make_shared<kit::ManualClock>();
-    loop.setClock(clock);
+    makeDriver();
 
     secureStore = std::make_shared<kit::MemorySecureStore>();
     kit::SecureStore::setShared(secureStore);
@@ -106,11 +106,76 @@ void AppFixture::SetUp()
     });
 }
 
+void AppFixture::makeDriver()
+{
+    m_driver.reset();
+    m_driver = std::make_unique<kit::Driver>([this] { m_app = tamsola::AppDelegate::launch(); });
+    m_driver->setSettledPredicate([] { return kit::net::inFlight() == 0; });
+    m_driver->setScreenSize(m_screen);
+    clock = m_driver->clock();
+}
+
+void AppFixture::launch(kit::Size screen)
+{
+    m_screen = screen;
+    m_driver->setScreenSize(screen);
+    m_driver->launch();
+    settle();
+}
+
+void AppFixture::relaunch()
+{
+    relaunch(m_screen);
+}
+
+void AppFixture::relaunch(kit::Size screen)
+{
+    settle();
+    m_app.reset();
+    kit::NotificationCenter::defaultCenter().removeAllObservers();
+    makeDriver();
+    launch(screen);
+}
+
+kit::NavigationController* AppFixture::navigation() const
+{
+    if (!m_app || !m_app->window)
+        return nullptr;
+    return dynamic_cast<kit::NavigationController*>(m_app->window->rootViewController().get());
+}
+
+std::shared_ptr<kit::ViewController> AppFixture::topController() const
+{
+    auto* nav = navigation();
+    return nav ? nav->topViewController() : nullptr;
+}
+
+std::shared_ptr<kit::ViewController> AppFixture::controllerAt(size_t index) const
+{
+    auto* nav = navigation();
+    if (!nav || index >= nav->viewControllers().size())
+        return nullptr;
+    return nav->viewControllers()[index];
+}
+
+void AppFixture::tap(const std::string& text)
+{
+    std::string error;
+    EXPECT_TRUE(m_driver->tap(text, &error)) << error << "\n" << m_driver->screenDescription();
+}
+
+void AppFixture::type(const std::string& text)
+{
+    std::string error;
+    EXPECT_TRUE(m_driver->type(text, &error)) << error;
+}
+
 void AppFixture::TearDown()
 {
     settle(5);
+    m_app.reset();
+    m_driver.reset();
     kit::Log::setSink({});
-    kit::RunLoop::main().reset();
     kit::NotificationCenter::defaultCenter().removeAllObservers();
     kit::Paths::resetHome();
     std::error_code error;
@@ -126,7 +191,10 @@ void AppFixture::useServerUrl(const std::string& url)
 
 bool AppFixture::settle(double realTimeout)
 {
-    return runUntil([] { return kit::net::inFlight() == 0; }, realTimeout);
+    bool settled = runUntil([] { return kit::net::inFlight() == 0; }, realTimeout);
+    if (m_driver && m_driver->isLaunched())
+        m_driver->settle();
+    return settled;
 }
 
 bool AppFixture::runUntil(const std::function<bool()>& pred, double realTimeout)
@@ -136,7 +204,10 @@ bool AppFixture::runUntil(const std::function<bool()>& pred, double realTimeout)
 
 void AppFixture::advance(double seconds)
 {
-    kit::RunLoop::main().advance(seconds);
+    if (m_driver)
+        m_driver->advance(seconds);
+    else
+        kit::RunLoop::main().advance(seconds);
 }
 
 std::vector<std::string> AppFixture::logLines() const

@@ -7,18 +7,51 @@
 #include <gtest/gtest.h>
 
 #include "kit/core/Clock.h"
+#include "kit/core/Geometry.h"
 #include "kit/net/TestReachability.h"
+#include "kit/shell/Driver.h"
 #include "kit/store/MemorySecureStore.h"
 #include "server/ReadingServer.h"
+
+namespace kit {
+class NavigationController;
+class ViewController;
+}
+namespace tamsola {
+class AppDelegate;
+}
 
 // A test of the application as a user meets it: the stand-in server on 127.0.0.1 (one per test
 // binary, its faults and received requests cleared before each test), a fresh temporary home
 // folder, the manual clock, the in-memory secure store, test reachability (online), and the log
-// captured. Network work runs for real; settle() waits for it.
+// captured. launch() starts the application in kit's in-process driver, which finds views by
+// text, taps, types, lets time pass and writes screenshots. Network work runs for real;
+// settle() waits for it.
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Starts the application on a screen of the given size, as the entry point does.
+    void launch(kit::Size screen = { 375, 667 });
+    // Quits and starts the application again on the same home folder and secure store, on the
+    // same screen or another one.
+    void relaunch();
+    void relaunch(kit::Size screen);
+    kit::Driver& driver() { return *m_driver; }
+    tamsola::AppDelegate& app() { return *m_app; }
+    kit::NavigationController* navigation() const;
+    std::shared_ptr<kit::ViewController> topController() const;
+    template<typename T>
+    std::shared_ptr<T> controller(size_t index) const
+    {
+        return std::dynamic_pointer_cast<T>(controllerAt(index));
+    }
+
+    // As a user: tap the view showing exactly text, type into the first responder. Both fail
+    // the test when they cannot act.
+    void tap(const std::string& text);
+    void type(const std::string& text);
 
     static standin::ReadingServer& server();
     static std::string serverUrl();
@@ -27,7 +60,8 @@ protected:
     // Points the application at another server base URL.
     void useServerUrl(const std::string&);
 
-    // Runs the main loop until no network work is in flight (false after realTimeout seconds).
+    // Runs the main loop until no network work is in flight (false after realTimeout seconds);
+    // once launched, also lets posted work, layout and animations finish.
     bool settle(double realTimeout = 20);
     // Runs the main loop until pred holds (false after realTimeout seconds).
     bool runUntil(const std::function<bool()>& pred, double realTimeout = 20);
@@ -44,6 +78,12 @@ protected:
     std::shared_ptr<kit::TestReachability> reachability;
 
 private:
+    std::shared_ptr<kit::ViewController> controllerAt(size_t index) const;
+    void makeDriver();
+
+    std::unique_ptr<kit::Driver> m_driver;
+    std::shared_ptr<tamsola::AppDelegate> m_app;
+    kit::Size m_screen { 375, 667 };
     std::string m_home;
     std::shared_ptr<std::vector<std::string>> m_log { std::make_shared<std::vector<std::string>>() };
 };
