@@ -10,12 +10,12 @@ namespace standin {
 struct Fault {
     enum class Kind {
         None,
-        ServerError,     // status 500 with an HTML body
-        HtmlBody,        // status 200 with an HTML page instead of JSON
-        ObjectForArray,  // status 200 with a JSON object where a list is expected
-        Delay,           // waits delaySeconds, then answers normally
-        DropConnection,  // closes the connection without any reply
-        SignInText,      // status 200 with {"text": …}, the sign-in refusal
+        ServerError, // status 500 with an HTML body
+        HtmlBody, // status 200 with an HTML page instead of JSON
+        ObjectForArray, // status 200 with a JSON object where a list is expected
+        Delay, // waits delaySeconds, then answers normally
+        DropConnection, // closes the connection without any reply
+        SignInText, // status 200 with {"text": …}, the sign-in refusal
     };
 
     Kind kind { Kind::None };

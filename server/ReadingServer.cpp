@@ -28,56 +28,56 @@ using nlohmann::json;
 
 namespace {
 
-constexpr size_t maxBodyBytes = 64 * 1024 * 1024;
-constexpr size_t maxRecordedRequests = 2000;
-constexpr const char* droppedHeader = "X-Standin-Dropped";
+    constexpr size_t maxBodyBytes = 64 * 1024 * 1024;
+    constexpr size_t maxRecordedRequests = 2000;
+    constexpr const char* droppedHeader = "X-Standin-Dropped";
 
-int portOf(const sockaddr_storage& address)
-{
-    if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-    return -1;
-}
-
-// The HTTP library gives handlers no socket; the server's end of this connection is found
-// by its port pair and shut down, so the client sees the connection close with no reply.
-bool shutDownConnection(int localPort, int remotePort)
-{
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
-        int fd = -1;
-        try {
-            fd = std::stoi(entry.path().filename().string());
-        } catch (...) {
-            continue;
-        }
-        sockaddr_storage local {}, peer {};
-        socklen_t length = sizeof local;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
-            continue;
-        length = sizeof peer;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
-            continue;
-        if (portOf(local) == localPort && portOf(peer) == remotePort) {
-            ::shutdown(fd, SHUT_RDWR);
-            return true;
-        }
+    int portOf(const sockaddr_storage& address)
+    {
+        if (address.ss_family == AF_INET)
+            return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+        if (address.ss_family == AF_INET6)
+            return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+        return -1;
     }
-    return false;
-}
 
-void replyJson(httplib::Response& res, const json& body, int status = 200)
-{
-    res.status = status;
-    res.set_content(body.dump(), "application/json; charset=utf-8");
-}
+    // The HTTP library gives handlers no socket; the server's end of this connection is found
+    // by its port pair and shut down, so the client sees the connection close with no reply.
+    bool shutDownConnection(int localPort, int remotePort)
+    {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+            int fd = -1;
+            try {
+                fd = std::stoi(entry.path().filename().string());
+            } catch (...) {
+                continue;
+            }
+            sockaddr_storage local {}, peer {};
+            socklen_t length = sizeof local;
+            if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+                continue;
+            length = sizeof peer;
+            if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+                continue;
+            if (portOf(local) == localPort && portOf(peer) == remotePort) {
+                ::shutdown(fd, SHUT_RDWR);
+                return true;
+            }
+        }
+        return false;
+    }
 
-void replyError(httplib::Response& res, int status, const std::string& message)
-{
-    replyJson(res, json { { "error", message } }, status);
-}
+    void replyJson(httplib::Response& res, const json& body, int status = 200)
+    {
+        res.status = status;
+        res.set_content(body.dump(), "application/json; charset=utf-8");
+    }
+
+    void replyError(httplib::Response& res, int status, const std::string& message)
+    {
+        replyJson(res, json { { "error", message } }, status);
+    }
 
 }
 
@@ -175,7 +175,8 @@ int ReadingServer::start(const fs::path& dataDir, int port)
             return httplib::Server::HandlerResponse::Handled;
         }));
 
-    int bound = port == 0 ? impl.http.bind_to_any_port("127.0.0.1") : impl.http.bind_to_port("127.0.0.1", port) ? port : -1;
+    int bound = port == 0 ? impl.http.bind_to_any_port("127.0.0.1") : impl.http.bind_to_port("127.0.0.1", port) ? port
+                                                                                                                : -1;
     if (bound <= 0)
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
     impl.port = bound;
@@ -274,20 +275,17 @@ void ReadingServer::Impl::get(const std::string& pattern, Handler handler)
 
 void ReadingServer::Impl::post(const std::string& pattern, Handler handler)
 {
-    http.Post(pattern, [this, handler](const httplib::Request& req, httplib::Response& res,
-                           const httplib::ContentReader& reader) { serve(req, res, &reader, handler, true); });
+    http.Post(pattern, [this, handler](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) { serve(req, res, &reader, handler, true); });
 }
 
 void ReadingServer::Impl::put(const std::string& pattern, Handler handler)
 {
-    http.Put(pattern, [this, handler](const httplib::Request& req, httplib::Response& res,
-                          const httplib::ContentReader& reader) { serve(req, res, &reader, handler, true); });
+    http.Put(pattern, [this, handler](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) { serve(req, res, &reader, handler, true); });
 }
 
 void ReadingServer::Impl::admin(const std::string& pattern, Handler handler)
 {
-    http.Post(pattern, [this, handler](const httplib::Request& req, httplib::Response& res,
-                           const httplib::ContentReader& reader) { serve(req, res, &reader, handler, false); });
+    http.Post(pattern, [this, handler](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) { serve(req, res, &reader, handler, false); });
 }
 
 ReceivedRequest ReadingServer::Impl::readRequest(const httplib::Request& req, const httplib::ContentReader* reader,
@@ -443,7 +441,8 @@ void ReadingServer::Impl::serve(const httplib::Request& req, httplib::Response& 
         replyError(res, 500, "internal error");
     }
     if (sequence) {
-        int status = res.has_header(droppedHeader) ? 0 : res.status == -1 ? (req.ranges.empty() ? 200 : 206) : res.status;
+        int status = res.has_header(droppedHeader) ? 0 : res.status == -1 ? (req.ranges.empty() ? 200 : 206)
+                                                                          : res.status;
         setStatus(sequence, status);
     }
 }

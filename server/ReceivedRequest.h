@@ -23,14 +23,14 @@ struct ReceivedRequest {
 
     uint64_t sequence { 0 };
     std::string method;
-    std::string path;         // decoded path, without the query
-    std::string target;       // the request line's target as sent (escaped)
+    std::string path; // decoded path, without the query
+    std::string target; // the request line's target as sent (escaped)
     std::string contentType;
-    std::string range;        // the Range header, if any
-    Pairs query;              // decoded query items, in order
-    Pairs fields;             // form fields: a urlencoded body, or the text parts of a multipart body, in order
+    std::string range; // the Range header, if any
+    Pairs query; // decoded query items, in order
+    Pairs fields; // form fields: a urlencoded body, or the text parts of a multipart body, in order
     std::vector<ReceivedPart> parts; // every multipart part, in order
-    int status { 0 };         // the reply's status once answered; 0 while pending or when the connection was dropped
+    int status { 0 }; // the reply's status once answered; 0 while pending or when the connection was dropped
 
     std::optional<std::string> queryValue(const std::string& name) const;
     std::optional<std::string> field(const std::string& name) const;

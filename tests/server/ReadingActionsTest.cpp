@@ -21,7 +21,8 @@ protected:
     {
         for (int page = 1; page < 5; ++page) {
             for (const auto& item : getJson("/api/recommend.json?" + viewer + "&subject_id=0&district_id=0&school_id=0"
-                                                "&grade_id=0&team_class_id=0&page=" + std::to_string(page))) {
+                                                                              "&grade_id=0&team_class_id=0&page="
+                     + std::to_string(page))) {
                 if (item.at("id") == readingId)
                     return item;
             }
@@ -93,8 +94,7 @@ TEST_F(ReadingActionsTest, UploadIsRecordedPartByPart)
     std::vector<std::string> names;
     for (const auto& part : request.parts)
         names.push_back(part.name);
-    EXPECT_EQ(names, (std::vector<std::string> { "article_id", "background_img_id", "file_url", "music_id",
-                         "reading_role_id", "student_id", "file_url" }));
+    EXPECT_EQ(names, (std::vector<std::string> { "article_id", "background_img_id", "file_url", "music_id", "reading_role_id", "student_id", "file_url" }));
     EXPECT_EQ(request.field("file_url"), "/home/user/Library/Caches/Rec/2024-05-01 09:30:00.wav");
     EXPECT_EQ(request.field("student_id"), "4");
     const auto* file = request.file("file_url");

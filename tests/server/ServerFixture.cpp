@@ -16,7 +16,7 @@ namespace {
 // copied for every test; the copy in the temporary folder is keyed by the binary's build time.
 fs::path sampleTemplate()
 {
-    struct stat self {};
+    struct stat self { };
     ::stat("/proc/self/exe", &self);
     auto stamp = std::to_string(self.st_mtim.tv_sec) + "-" + std::to_string(self.st_mtim.tv_nsec);
     fs::path ready = fs::temp_directory_path() / ("tamsola-server-sample-" + stamp);
