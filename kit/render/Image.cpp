@@ -23,8 +23,33 @@ Image::Image(cairo_surface_t* surface, double scale)
 
 Image::~Image()
 {
+    for (auto& scaled : m_scaled)
+        cairo_surface_destroy(scaled.surface);
     if (m_surface)
         cairo_surface_destroy(m_surface);
+}
+
+cairo_surface_t* Image::scaledSurface(int width, int height) const
+{
+    std::lock_guard lock(m_scaledMutex);
+    for (auto& scaled : m_scaled) {
+        if (scaled.width == width && scaled.height == height)
+            return scaled.surface;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, double(width) / pixelWidth(), double(height) / pixelHeight());
+    cairo_set_source_surface(cr, m_surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    if (m_scaled.size() >= 4) {
+        cairo_surface_destroy(m_scaled.front().surface);
+        m_scaled.erase(m_scaled.begin());
+    }
+    m_scaled.push_back({ width, height, surface });
+    return surface;
 }
 
 std::shared_ptr<Image> Image::fromSurface(cairo_surface_t* surface, double scale)

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <mutex>
+#include <vector>
 
 #include "kit/core/Geometry.h"
 
@@ -35,6 +37,8 @@ public:
     int pixelWidth() const;
     int pixelHeight() const;
     cairo_surface_t* surface() const { return m_surface; }
+    // The bitmap resampled to a pixel size (kept for the last few sizes asked for).
+    cairo_surface_t* scaledSurface(int pixelWidth, int pixelHeight) const;
     // Premultiplied ARGB of one pixel (tests).
     uint32_t pixelAt(int x, int y) const;
 
@@ -42,6 +46,13 @@ private:
     Image(cairo_surface_t* surface, double scale);
     cairo_surface_t* m_surface { nullptr };
     double m_scale { 1 };
+    struct Scaled {
+        int width;
+        int height;
+        cairo_surface_t* surface;
+    };
+    mutable std::mutex m_scaledMutex;
+    mutable std::vector<Scaled> m_scaled;
 };
 
 }

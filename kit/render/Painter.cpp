@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <pango/pangocairo.h>
 
@@ -167,19 +172,136 @@ void Painter::strokeArc(Point center, double radius, double startAngle, double e
     cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
 }
 
-void Painter::fillShadow(const Rect& r, double cornerRadius, const Color& c, double opacity, Size offset, double blurRadius)
-{
-    if (opacity <= 0 || r.isEmpty())
-        return;
-    Rect base = r.offsetBy(offset.width, offset.height);
-    int steps = std::clamp(static_cast<int>(std::ceil(blurRadius * m_scale)), 1, 12);
-    double spread = std::max(blurRadius, 0.0);
-    double stepAlpha = c.alpha * opacity / steps;
-    for (int i = 0; i < steps; ++i) {
-        double grow = spread * (1.0 - double(i) / steps) - spread / 2;
-        Rect layer = base.insetBy(-grow, -grow);
-        fillRoundedRect(layer, cornerRadius + std::max(0.0, grow), c.withAlpha(stepAlpha * 1.6));
+namespace {
+
+// Blurred shadow masks, kept by everything that shapes them (the blur is the costly part).
+struct ShadowCache {
+    struct Entry {
+        cairo_surface_t* mask { nullptr };
+        double pad { 0 };
+    };
+    std::map<std::string, Entry> entries;
+    std::list<std::string> order;
+
+    ~ShadowCache()
+    {
+        for (auto& [key, entry] : entries)
+            cairo_surface_destroy(entry.mask);
     }
+
+    static void boxBlur(std::vector<float>& a, std::vector<float>& tmp, int w, int h, int r)
+    {
+        if (r <= 0)
+            return;
+        float scale = 1.0f / float(2 * r + 1);
+        for (int y = 0; y < h; ++y) {
+            float sum = 0;
+            float* row = &a[size_t(y) * w];
+            float* out = &tmp[size_t(y) * w];
+            for (int x = -r; x <= r; ++x)
+                sum += row[std::clamp(x, 0, w - 1)];
+            for (int x = 0; x < w; ++x) {
+                out[x] = sum * scale;
+                sum += row[std::min(x + r + 1, w - 1)] - row[std::max(x - r, 0)];
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            for (int y = -r; y <= r; ++y)
+                sum += tmp[size_t(std::clamp(y, 0, h - 1)) * w + x];
+            for (int y = 0; y < h; ++y) {
+                a[size_t(y) * w + x] = sum * scale;
+                sum += tmp[size_t(std::min(y + r + 1, h - 1)) * w + x] - tmp[size_t(std::max(y - r, 0)) * w + x];
+            }
+        }
+    }
+
+    Entry get(Size size, double radius, double blur, double scale)
+    {
+        char key[128];
+        snprintf(key, sizeof key, "%a|%a|%a|%a|%a", size.width, size.height, radius, blur, scale);
+        if (auto it = entries.find(key); it != entries.end())
+            return it->second;
+        double pad = std::ceil(blur * 1.5) + 1;
+        int w = static_cast<int>(std::ceil((size.width + 2 * pad) * scale));
+        int h = static_cast<int>(std::ceil((size.height + 2 * pad) * scale));
+        cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        cairo_t* cr = cairo_create(shape);
+        cairo_scale(cr, scale, scale);
+        roundedRectPath(cr, { pad, pad, size.width, size.height }, radius);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(shape);
+        int stride = cairo_image_surface_get_stride(shape);
+        unsigned char* data = cairo_image_surface_get_data(shape);
+        std::vector<float> a(size_t(w) * h);
+        std::vector<float> tmp(size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                a[size_t(y) * w + x] = data[y * stride + x];
+        int r = std::max(0, static_cast<int>(std::lround(blur * scale / 2)));
+        for (int pass = 0; pass < 3; ++pass)
+            boxBlur(a, tmp, w, h, r);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                data[y * stride + x] = static_cast<unsigned char>(std::clamp(a[size_t(y) * w + x], 0.0f, 255.0f));
+        cairo_surface_mark_dirty(shape);
+        cairo_surface_set_device_scale(shape, scale, scale);
+        Entry entry { shape, pad };
+        entries.emplace(key, entry);
+        order.push_back(key);
+        if (order.size() > 64) {
+            auto victim = entries.find(order.front());
+            cairo_surface_destroy(victim->second.mask);
+            entries.erase(victim);
+            order.pop_front();
+        }
+        return entry;
+    }
+};
+
+ShadowCache& shadowCache()
+{
+    static ShadowCache cache;
+    return cache;
+}
+
+}
+
+void Painter::fillShadow(const Rect& r, double cornerRadius, const Color& c, double opacity, Size offset, double blurRadius, bool interiorCovered)
+{
+    if (opacity <= 0 || r.isEmpty() || c.isClear())
+        return;
+    auto entry = shadowCache().get(r.size, cornerRadius, std::max(0.0, blurRadius), m_scale);
+    double x = r.x() + offset.width - entry.pad;
+    double y = r.y() + offset.height - entry.pad;
+    Rect whole { x, y, r.width() + 2 * entry.pad, r.height() + 2 * entry.pad };
+    cairo_save(m_cr);
+    setColor(m_cr, c.withAlpha(c.alpha * opacity));
+    double inset = std::min(cornerRadius, std::min(r.width(), r.height()) / 2) + 1;
+    Rect hidden = r.insetBy(inset, inset);
+    if (!interiorCovered || hidden.isEmpty()) {
+        cairo_mask_surface(m_cr, entry.mask, x, y);
+    } else {
+        // Only the ring around the view shows; its opaque background covers the rest.
+        const Rect strips[] = {
+            { whole.x(), whole.y(), whole.width(), hidden.y() - whole.y() },
+            { whole.x(), hidden.maxY(), whole.width(), whole.maxY() - hidden.maxY() },
+            { whole.x(), hidden.y(), hidden.x() - whole.x(), hidden.height() },
+            { hidden.maxX(), hidden.y(), whole.maxX() - hidden.maxX(), hidden.height() },
+        };
+        for (const Rect& strip : strips) {
+            if (strip.isEmpty())
+                continue;
+            cairo_save(m_cr);
+            cairo_rectangle(m_cr, strip.x(), strip.y(), strip.width(), strip.height());
+            cairo_clip(m_cr);
+            cairo_mask_surface(m_cr, entry.mask, x, y);
+            cairo_restore(m_cr);
+        }
+    }
+    cairo_restore(m_cr);
 }
 
 static cairo_filter_t filterFor(double scaleX, double scaleY)
@@ -225,10 +347,17 @@ void Painter::drawImage(const Image& image, const Rect& dest, ContentMode mode, 
     cairo_rectangle(m_cr, target.x(), target.y(), target.width(), target.height());
     cairo_clip(m_cr);
     cairo_translate(m_cr, target.x(), target.y());
-    double sx = target.width() / image.pixelWidth();
-    double sy = target.height() / image.pixelHeight();
+    int targetWidth = static_cast<int>(std::lround(target.width() * m_scale));
+    int targetHeight = static_cast<int>(std::lround(target.height() * m_scale));
+    bool resample = (targetWidth != image.pixelWidth() || targetHeight != image.pixelHeight()) && targetWidth > 0 && targetHeight > 0
+        && double(targetWidth) * targetHeight <= 4096.0 * 4096.0;
+    cairo_surface_t* source = resample ? image.scaledSurface(targetWidth, targetHeight) : image.surface();
+    int sourceWidth = resample ? targetWidth : image.pixelWidth();
+    int sourceHeight = resample ? targetHeight : image.pixelHeight();
+    double sx = target.width() / sourceWidth;
+    double sy = target.height() / sourceHeight;
     cairo_scale(m_cr, sx, sy);
-    cairo_set_source_surface(m_cr, image.surface(), 0, 0);
+    cairo_set_source_surface(m_cr, source, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(m_cr), filterFor(sx * m_scale, sy * m_scale));
     cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
     if (alpha >= 1)

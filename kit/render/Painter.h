@@ -43,7 +43,9 @@ public:
     // Angles in radians, clockwise from the positive x axis (screen coordinates).
     void strokeArc(Point center, double radius, double startAngle, double endAngle, const Color&, double lineWidth);
     // A soft shadow of a (rounded) rectangle, as a layer shadow with offset, opacity and radius.
-    void fillShadow(const Rect&, double cornerRadius, const Color&, double opacity, Size offset, double blurRadius);
+    // interiorCovered: an opaque fill will cover the rectangle, so only the ring around it is
+    // painted.
+    void fillShadow(const Rect&, double cornerRadius, const Color&, double opacity, Size offset, double blurRadius, bool interiorCovered = false);
 
     void drawImage(const Image&, const Rect& dest, ContentMode = ContentMode::ScaleToFill, double alpha = 1);
     // Lays the text out in box (wrapping at its width when numberOfLines != 1; 0 = unlimited),

@@ -10,7 +10,7 @@
 
 namespace kit {
 
-static void paint(View& view, Painter& painter, cairo_t* cr)
+static void paint(View& view, Painter& painter, cairo_t* cr, bool backgroundPainted = false)
 {
     if (view.isHidden())
         return;
@@ -38,11 +38,12 @@ static void paint(View& view, Painter& painter, cairo_t* cr)
         painter.beginLayer();
     double radius = view.cornerRadius();
     if (view.shadowOpacity() > 0 && (!view.backgroundColor().isClear() || !view.subviews().empty()))
-        painter.fillShadow(local, radius, view.shadowColor(), view.shadowOpacity(), view.shadowOffset(), view.shadowRadius());
+        painter.fillShadow(local, radius, view.shadowColor(), view.shadowOpacity(), view.shadowOffset(), view.shadowRadius(), view.backgroundColor().alpha >= 1);
     cairo_save(cr);
     if (view.clipsToBounds())
         painter.clipRoundedRect(local, radius);
-    painter.fillRoundedRect(local, radius, view.backgroundColor());
+    if (!backgroundPainted)
+        painter.fillRoundedRect(local, radius, view.backgroundColor());
     Rect bounds = view.bounds();
     cairo_translate(cr, -bounds.x(), -bounds.y());
     view.draw(painter);
@@ -66,13 +67,22 @@ void ViewRenderer::renderWindow(Window& window, cairo_surface_t* surface, double
 {
     window.layoutPass();
     cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
+    Color background = window.backgroundColor();
+    bool opaque = background.alpha >= 1 && window.cornerRadius() <= 0 && window.presentationAlpha() >= 1 && !window.isHidden();
+    if (opaque) {
+        cairo_set_source_rgb(cr, background.red, background.green, background.blue);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    } else {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+    }
     cairo_scale(cr, scale, scale);
     Painter painter(cr, scale);
     Rect frame = window.presentationFrame();
     cairo_translate(cr, -frame.x(), -frame.y());
-    paint(window, painter, cr);
+    paint(window, painter, cr, opaque);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
 }

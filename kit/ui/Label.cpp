@@ -77,10 +77,9 @@ void Label::draw(Painter& painter)
     Rect b = bounds();
     Size used = TextLayout::measureLines(m_text, m_font, { m_numberOfLines == 1 ? 0 : b.width(), b.height() }, m_numberOfLines, LineBreakMode::WordWrap);
     double y = b.y() + (b.height() - used.height) / 2;
-    int lines = m_numberOfLines;
     double lineHeight = TextLayout::lineHeight(m_font);
-    if (lines == 0 && lineHeight > 0)
-        lines = std::max(1, static_cast<int>(std::floor(std::max(b.height(), lineHeight) / lineHeight + 1e-6)));
+    int fitting = lineHeight > 0 ? std::max(1, static_cast<int>(std::floor(b.height() / lineHeight + 1e-6))) : 1;
+    int lines = m_numberOfLines == 0 ? fitting : std::min(m_numberOfLines, fitting);
     painter.drawText(m_text, { b.x(), y, b.width(), used.height }, m_font, m_textColor, m_alignment, lines, m_lineBreakMode);
 }
 

@@ -26,6 +26,7 @@ public:
 }
 
 NavigationController::NavigationController(std::shared_ptr<ViewController> root)
+    : m_bar(make<NavigationBar>(Rect { 0, NavigationBar::statusHeight, Screen::main().bounds().width(), NavigationBar::height }))
 {
     if (root) {
         root->setParentViewController(this);
@@ -49,7 +50,7 @@ void NavigationController::loadView()
     setView(view);
     m_container = make<View>(view->bounds());
     view->addSubview(m_container);
-    m_bar = make<NavigationBar>(Rect { 0, NavigationBar::statusHeight, view->bounds().width(), NavigationBar::height });
+    m_bar->setFrame({ 0, NavigationBar::statusHeight, view->bounds().width(), NavigationBar::height });
     view->addSubview(m_bar);
     if (!m_stack.empty())
         m_stack.front()->view();
