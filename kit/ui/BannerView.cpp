@@ -33,11 +33,7 @@ public:
     {
     }
     void scrollViewDidScroll(ScrollView&) override { m_banner.scrollViewDidScroll(); }
-    void scrollViewWillBeginDragging(ScrollView&) override
-    {
-        if (m_banner.m_timer)
-            m_banner.m_timer->invalidate();
-    }
+    void scrollViewWillBeginDragging(ScrollView&) override { m_banner.willBeginDragging(); }
     void scrollViewDidEndDragging(ScrollView&, bool willDecelerate) override
     {
         if (!willDecelerate)
@@ -216,7 +212,7 @@ void BannerView::reloadPages()
         auto& page = m_pages[i];
         page->setFrame({ loops ? i * w : 0, 0, w, h });
         page->setHidden(n == 0 || (!loops && i != 1));
-        if (n == 0)
+        if (page->isHidden())
             continue;
         long index = wrap(m_centerIndex + i - 1);
         const std::string* title = index < static_cast<long>(m_titles.size()) ? &m_titles[index] : nullptr;
@@ -253,6 +249,25 @@ void BannerView::advance()
     m_dots->current = m_currentIndex;
     m_dots->setNeedsDisplay();
     m_scrollView->setContentOffset({ 2 * bounds().width(), 0 }, Animated::Yes);
+}
+
+void BannerView::willBeginDragging()
+{
+    if (m_timer)
+        m_timer->invalidate();
+    // A drag that interrupts a slide starts from the image in sight, so every page turn counts.
+    double w = bounds().width();
+    if (w <= 0 || numberOfItems() <= 1)
+        return;
+    double x = m_scrollView->contentOffset().x;
+    long shift = std::lround(x / w) - 1;
+    if (shift == 0)
+        return;
+    m_centerIndex = wrap(m_centerIndex + shift);
+    reloadPages();
+    m_recentring = true;
+    m_scrollView->setContentOffset({ x - shift * w, 0 });
+    m_recentring = false;
 }
 
 void BannerView::scrollViewDidScroll()

@@ -73,6 +73,7 @@ private:
     void reloadPages();
     void restartTimer();
     void advance();
+    void willBeginDragging();
     void scrollViewDidScroll();
     void scrollDidSettle();
 

@@ -291,10 +291,11 @@ void ScrollView::beginDrag(Point touch)
     stopAnimation();
     m_decelerating = false;
     m_dragging = true;
-    m_dragStartOffset = contentOffset();
     m_dragStartTouch = touch;
     if (auto d = delegate())
         d->scrollViewWillBeginDragging(*this);
+    // The delegate may have moved the content (a looping banner recentres itself).
+    m_dragStartOffset = contentOffset();
 }
 
 void ScrollView::dragTo(Point touch, double)
