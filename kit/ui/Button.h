@@ -49,6 +49,9 @@ public:
     void draw(Painter&) override;
     std::string visibleText() const override { return currentTitle(); }
 
+protected:
+    void tintColorDidChange() override { updateContent(); }
+
 private:
     template<typename T>
     T lookup(const std::map<ControlState, T>& table, ControlState state) const;

@@ -223,11 +223,26 @@ Color View::tintColor() const
     return Color::systemBlue();
 }
 
+static void notifyTintChanged(View& view)
+{
+    view.tintDidChange();
+    for (auto& subview : view.subviews()) {
+        if (!subview->hasOwnTintColor())
+            notifyTintChanged(*subview);
+    }
+}
+
+void View::tintDidChange()
+{
+    tintColorDidChange();
+    setNeedsDisplay();
+}
+
 void View::setTintColor(const Color& color)
 {
     m_hasTintColor = true;
     m_tintColor = color;
-    setNeedsDisplay();
+    notifyTintChanged(*this);
 }
 
 Window* View::window() const
@@ -295,6 +310,8 @@ void View::insertAt(std::shared_ptr<View> view, size_t index)
     view->notifyMovedToWindow(oldWindow);
     didAddSubview(view.get());
     view->didMoveToSuperview();
+    if (!view->m_hasTintColor)
+        notifyTintChanged(*view);
     setNeedsLayout();
     view->setNeedsLayout();
     setNeedsDisplay();

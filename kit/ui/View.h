@@ -95,6 +95,8 @@ public:
     void setContentMode(ContentMode);
     Color tintColor() const;
     void setTintColor(const Color&);
+    bool hasOwnTintColor() const { return m_hasTintColor; }
+    void tintDidChange();
 
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
     void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
@@ -187,6 +189,8 @@ protected:
     virtual void didAddSubview(View*) { }
     virtual void willRemoveSubview(View*) { }
     virtual void frameSizeDidChange() { }
+    // The tint this view inherits or sets has changed (also after a move to a new superview).
+    virtual void tintColorDidChange() { }
     virtual void boundsOriginDidChange() { }
 
 private:

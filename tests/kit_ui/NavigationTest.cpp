@@ -120,6 +120,9 @@ TEST_F(NavigationTest, BarShowsTitlesBackButtonAndRightItem)
     EXPECT_EQ(share->frame().maxX(), 320 - 16);
     ASSERT_FALSE(bar->backButton()->isHidden());
     EXPECT_NE(bar->backButton()->currentTitle().find("首页"), std::string::npos);
+    EXPECT_EQ(bar->backButton()->titleLabel()->textColor(), Color::systemBlue());
+    bar->setTintColor(Color::white());
+    EXPECT_EQ(bar->backButton()->titleLabel()->textColor(), Color::white()) << "bar items follow the bar's tint";
 
     Point back = bar->backButton()->convertToWindow(bar->backButton()->bounds().center());
     tap(back);
