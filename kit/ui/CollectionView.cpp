@@ -92,7 +92,6 @@ void CollectionView::reloadData()
     m_needsReload = true;
     m_layout->invalidateLayout();
     setHighlightedItem(std::nullopt);
-    m_touchItem.reset();
     setNeedsLayout();
 }
 
@@ -368,35 +367,19 @@ void CollectionView::setHighlightedItem(std::optional<IndexPath> path)
     }
 }
 
-void CollectionView::touchesBegan(const Touch& touch)
+std::optional<IndexPath> CollectionView::elementAtTouch(const Touch& touch)
 {
-    m_touchItem.reset();
     if (!m_allowsSelection || isInSupplementaryView(touch.view()))
-        return;
-    m_touchItem = indexPathForItemAtPoint(touch.locationInView(this));
-    setHighlightedItem(m_touchItem);
+        return std::nullopt;
+    return indexPathForItemAtPoint(touch.locationInView(this));
 }
 
-void CollectionView::touchesMoved(const Touch& touch)
+void CollectionView::tapElement(IndexPath path)
 {
-    if (m_touchItem && indexPathForItemAtPoint(touch.locationInView(this)) != m_touchItem) {
-        m_touchItem.reset();
-        setHighlightedItem(std::nullopt);
-    }
-}
-
-void CollectionView::touchesEnded(const Touch& touch)
-{
-    auto path = m_touchItem;
-    m_touchItem.reset();
-    setHighlightedItem(std::nullopt);
-    if (!path || indexPathForItemAtPoint(touch.locationInView(this)) != path)
-        return;
-    auto keep = weak_from_this().lock();
     std::vector<IndexPath> deselected;
     if (!m_allowsMultipleSelection) {
         for (auto& selected : m_selected) {
-            if (selected != *path)
+            if (selected != path)
                 deselected.push_back(selected);
         }
     }
@@ -406,13 +389,7 @@ void CollectionView::touchesEnded(const Touch& touch)
         return;
     for (auto& previous : deselected)
         d->didDeselectItemAtIndexPath(*this, previous);
-    d->didSelectItemAtIndexPath(*this, *path);
-}
-
-void CollectionView::touchesCancelled(const Touch&)
-{
-    m_touchItem.reset();
-    setHighlightedItem(std::nullopt);
+    d->didSelectItemAtIndexPath(*this, path);
 }
 
 }

@@ -78,13 +78,12 @@ public:
     void scrollToItemAtIndexPath(IndexPath, CollectionViewScrollPosition, Animated);
 
     void layoutSubviews() override;
-    void touchesBegan(const Touch&) override;
-    void touchesMoved(const Touch&) override;
-    void touchesEnded(const Touch&) override;
-    void touchesCancelled(const Touch&) override;
 
 protected:
     void frameSizeDidChange() override;
+    std::optional<IndexPath> elementAtTouch(const Touch&) override;
+    void highlightElement(std::optional<IndexPath> path) override { setHighlightedItem(path); }
+    void tapElement(IndexPath) override;
 
 private:
     using SupplementaryKey = std::pair<std::string, IndexPath>;
@@ -111,7 +110,6 @@ private:
     std::map<SupplementaryKey, std::shared_ptr<CollectionReusableView>> m_visibleSupplementary;
     std::set<IndexPath> m_selected;
     std::optional<IndexPath> m_highlighted;
-    std::optional<IndexPath> m_touchItem;
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "kit/core/RunLoop.h"
 #include "kit/ui/GestureRecognizer.h"
@@ -459,6 +460,50 @@ void ScrollView::layoutSubviews()
         if (refresh)
             refresh->scrollViewContentSizeDidChange(*this);
     }
+}
+
+void ScrollView::touchesBegan(const Touch& touch)
+{
+    m_touchElement = elementAtTouch(touch);
+    m_touchForwarded = !m_touchElement;
+    if (m_touchForwarded)
+        View::touchesBegan(touch);
+    else
+        highlightElement(m_touchElement);
+}
+
+void ScrollView::touchesMoved(const Touch& touch)
+{
+    if (m_touchForwarded) {
+        View::touchesMoved(touch);
+    } else if (m_touchElement && elementAtTouch(touch) != m_touchElement) {
+        m_touchElement.reset();
+        highlightElement(std::nullopt);
+    }
+}
+
+void ScrollView::touchesEnded(const Touch& touch)
+{
+    if (m_touchForwarded) {
+        View::touchesEnded(touch);
+        return;
+    }
+    auto element = std::exchange(m_touchElement, std::nullopt);
+    highlightElement(std::nullopt);
+    if (element && elementAtTouch(touch) == element) {
+        auto keep = weak_from_this().lock();
+        tapElement(*element);
+    }
+}
+
+void ScrollView::touchesCancelled(const Touch& touch)
+{
+    if (m_touchForwarded) {
+        View::touchesCancelled(touch);
+        return;
+    }
+    m_touchElement.reset();
+    highlightElement(std::nullopt);
 }
 
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "kit/ui/IndexPath.h"
 #include "kit/ui/View.h"
 
 namespace kit {
@@ -99,8 +101,19 @@ public:
     void updateRefreshInset();
 
     void layoutSubviews() override;
+    // A touch that lands on an element (a row, an item) is the list's: it highlights the
+    // element and a lift on the same element taps it. Other touches go on to the next responder.
+    void touchesBegan(const Touch&) override;
+    void touchesMoved(const Touch&) override;
+    void touchesEnded(const Touch&) override;
+    void touchesCancelled(const Touch&) override;
 
 protected:
+    // Lists say which element lies under a touch, and what highlighting and tapping one does.
+    virtual std::optional<IndexPath> elementAtTouch(const Touch&) { return std::nullopt; }
+    virtual void highlightElement(std::optional<IndexPath>) { }
+    virtual void tapElement(IndexPath) { }
+
     // Every change of the content offset ends here (subclasses tile their content after it).
     virtual void contentOffsetDidChange() { }
     // Subclasses that keep a content size of their own recompute it here.
@@ -143,6 +156,8 @@ private:
     std::shared_ptr<GestureRecognizer> m_pan;
     std::shared_ptr<RefreshView> m_refreshHeader;
     std::shared_ptr<RefreshView> m_refreshFooter;
+    std::optional<IndexPath> m_touchElement;
+    bool m_touchForwarded { false };
 };
 
 }

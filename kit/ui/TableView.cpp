@@ -110,7 +110,6 @@ void TableView::reloadData()
     }
     m_selectedRow.reset();
     setHighlightedRow(std::nullopt);
-    m_touchRow.reset();
     m_needsReload = true;
     rebuildLayout();
     setNeedsLayout();
@@ -406,36 +405,20 @@ void TableView::scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition p
     setContentOffset({ contentOffset().x, y }, animated);
 }
 
-void TableView::touchesBegan(const Touch& touch)
+std::optional<IndexPath> TableView::elementAtTouch(const Touch& touch)
 {
-    m_touchRow.reset();
     if (!m_allowsSelection)
-        return;
+        return std::nullopt;
     View* hit = touch.view();
     for (auto& [section, header] : m_headerViews) {
         if (hit && hit->isDescendantOf(header.get()))
-            return;
+            return std::nullopt;
     }
-    m_touchRow = indexPathForRowAtPoint(touch.locationInView(this));
-    setHighlightedRow(m_touchRow);
+    return indexPathForRowAtPoint(touch.locationInView(this));
 }
 
-void TableView::touchesMoved(const Touch& touch)
+void TableView::tapElement(IndexPath path)
 {
-    if (m_touchRow && indexPathForRowAtPoint(touch.locationInView(this)) != m_touchRow) {
-        m_touchRow.reset();
-        setHighlightedRow(std::nullopt);
-    }
-}
-
-void TableView::touchesEnded(const Touch& touch)
-{
-    auto path = m_touchRow;
-    m_touchRow.reset();
-    setHighlightedRow(std::nullopt);
-    if (!path || indexPathForRowAtPoint(touch.locationInView(this)) != path)
-        return;
-    auto keep = weak_from_this().lock();
     auto previous = m_selectedRow;
     selectRowAtIndexPath(path, Animated::No, TableViewScrollPosition::None);
     auto d = delegate();
@@ -443,13 +426,7 @@ void TableView::touchesEnded(const Touch& touch)
         return;
     if (previous && previous != path)
         d->didDeselectRowAtIndexPath(*this, *previous);
-    d->didSelectRowAtIndexPath(*this, *path);
-}
-
-void TableView::touchesCancelled(const Touch&)
-{
-    m_touchRow.reset();
-    setHighlightedRow(std::nullopt);
+    d->didSelectRowAtIndexPath(*this, path);
 }
 
 }

@@ -89,13 +89,12 @@ public:
     void scrollToRowAtIndexPath(IndexPath, TableViewScrollPosition, Animated);
 
     void layoutSubviews() override;
-    void touchesBegan(const Touch&) override;
-    void touchesMoved(const Touch&) override;
-    void touchesEnded(const Touch&) override;
-    void touchesCancelled(const Touch&) override;
 
 protected:
     void frameSizeDidChange() override;
+    std::optional<IndexPath> elementAtTouch(const Touch&) override;
+    void highlightElement(std::optional<IndexPath> path) override { setHighlightedRow(path); }
+    void tapElement(IndexPath) override;
 
 private:
     void ensureLayout();
@@ -127,7 +126,6 @@ private:
     std::map<long, std::shared_ptr<View>> m_headerViews;
     std::optional<IndexPath> m_selectedRow;
     std::optional<IndexPath> m_highlightedRow;
-    std::optional<IndexPath> m_touchRow;
 };
 
 }
