@@ -12,7 +12,7 @@ namespace kit {
 
 // Pango text layout in the one system font family ("Noto Sans CJK SC", language zh-cn), with
 // unhinted, unrounded metrics. Layouts are cached by text, font, width and line settings, so
-// measuring and drawing the same text again costs a lookup.
+// measuring and drawing the same text again costs a lookup. Main thread only.
 class TextLayout {
 public:
     static constexpr const char* systemFamily = "Noto Sans CJK SC";
