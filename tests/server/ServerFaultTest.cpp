@@ -5,9 +5,9 @@ using standin::Fault;
 
 namespace {
 
-class FaultTest : public ServerFixture { };
+class ServerFaultTest : public ServerFixture { };
 
-TEST_F(FaultTest, EachKindChangesTheReply)
+TEST_F(ServerFaultTest, EachKindChangesTheReply)
 {
     struct Case {
         Fault::Kind kind;
@@ -42,7 +42,7 @@ TEST_F(FaultTest, EachKindChangesTheReply)
     EXPECT_EQ(getJson("/api/grade.json").size(), 6u);
 }
 
-TEST_F(FaultTest, SignInTextRefusesAGoodPassword)
+TEST_F(ServerFaultTest, SignInTextRefusesAGoodPassword)
 {
     m_server->setFault("/api/login.json", Fault { Fault::Kind::SignInText });
     auto reply = postForm("/api/login.json", { { "user_id", "s1001" }, { "password", "123456" } });
@@ -51,7 +51,7 @@ TEST_F(FaultTest, SignInTextRefusesAGoodPassword)
     EXPECT_EQ(m_server->receivedRequests("/api/login.json").at(0).field("user_id"), "s1001");
 }
 
-TEST_F(FaultTest, DroppedConnectionGivesNoReply)
+TEST_F(ServerFaultTest, DroppedConnectionGivesNoReply)
 {
     m_server->setFault("/api/articles.json", Fault { Fault::Kind::DropConnection });
     auto reply = client().Get("/api/articles.json?library_id=1&grade_id=1&page=1");
@@ -62,7 +62,7 @@ TEST_F(FaultTest, DroppedConnectionGivesNoReply)
     EXPECT_EQ(received[0].queryValue("grade_id"), "1");
 }
 
-TEST_F(FaultTest, DelayOutlastsTheClientAndStopCutsItShort)
+TEST_F(ServerFaultTest, DelayOutlastsTheClientAndStopCutsItShort)
 {
     Fault fault { Fault::Kind::Delay };
     fault.delaySeconds = 600;
@@ -73,7 +73,7 @@ TEST_F(FaultTest, DelayOutlastsTheClientAndStopCutsItShort)
     m_server->stop();
 }
 
-TEST_F(FaultTest, ShortDelayThenAnswersNormally)
+TEST_F(ServerFaultTest, ShortDelayThenAnswersNormally)
 {
     Fault fault { Fault::Kind::Delay };
     fault.delaySeconds = 0.05;
@@ -81,7 +81,7 @@ TEST_F(FaultTest, ShortDelayThenAnswersNormally)
     EXPECT_EQ(getJson("/api/grade.json").size(), 6u);
 }
 
-TEST_F(FaultTest, CountedFaultSwitchesItselfOff)
+TEST_F(ServerFaultTest, CountedFaultSwitchesItselfOff)
 {
     Fault fault { Fault::Kind::ServerError };
     fault.times = 2;
@@ -92,7 +92,7 @@ TEST_F(FaultTest, CountedFaultSwitchesItselfOff)
     EXPECT_EQ(statuses, (std::vector<int> { 500, 500, 200 }));
 }
 
-TEST_F(FaultTest, AdminEndpointSetsAndClearsFaults)
+TEST_F(ServerFaultTest, AdminEndpointSetsAndClearsFaults)
 {
     auto set = postForm("/__fault", { { "path", "/api/musics.json" }, { "kind", "status500" } });
     ASSERT_TRUE(set);
@@ -114,7 +114,7 @@ TEST_F(FaultTest, AdminEndpointSetsAndClearsFaults)
         EXPECT_FALSE(request.path.starts_with("/__")) << request.path;
 }
 
-TEST_F(FaultTest, UnknownPathsAnswer404Json)
+TEST_F(ServerFaultTest, UnknownPathsAnswer404Json)
 {
     auto reply = client().Get("/api/nothing.json");
     ASSERT_TRUE(reply);

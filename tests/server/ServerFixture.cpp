@@ -1,6 +1,5 @@
 #include "ServerFixture.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,18 +11,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The sample folder is built once per test binary (its first start draws all media) and
-// copied for every test; the copy in the temporary folder is keyed by the binary's build time.
+// The sample folder is built once (its first start draws all media) and copied for every test.
+// It is kept beside the test binary, keyed by the binary's build time; older copies go.
 fs::path sampleTemplate()
 {
+    fs::path binary = fs::read_symlink("/proc/self/exe");
     struct stat self { };
-    ::stat("/proc/self/exe", &self);
+    ::stat(binary.c_str(), &self);
     auto stamp = std::to_string(self.st_mtim.tv_sec) + "-" + std::to_string(self.st_mtim.tv_nsec);
-    fs::path ready = fs::temp_directory_path() / ("tamsola-server-sample-" + stamp);
+    fs::path root = binary.parent_path() / "tamsola-server-sample";
+    fs::path ready = root / stamp;
     if (fs::exists(ready / "complete"))
         return ready;
-    fs::path building = ready;
-    building += "." + std::to_string(::getpid());
+    fs::path building = root / (stamp + "." + std::to_string(::getpid()));
     {
         standin::ReadingServer server;
         server.setLogging(false);
@@ -34,10 +34,13 @@ fs::path sampleTemplate()
     std::error_code error;
     fs::rename(building, ready, error);
     if (error)
-        fs::remove_all(building);
+        fs::remove_all(building, error);
+    for (const auto& entry : fs::directory_iterator(root, error)) {
+        if (!entry.path().filename().string().starts_with(stamp))
+            fs::remove_all(entry.path(), error);
+    }
     return ready;
 }
-
 }
 
 void ServerFixture::SetUp()

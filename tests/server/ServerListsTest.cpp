@@ -6,7 +6,7 @@ using nlohmann::json;
 
 namespace {
 
-class ListsTest : public ServerFixture {
+class ServerListsTest : public ServerFixture {
 protected:
     std::vector<int64_t> ids(const std::string& target) const
     {
@@ -62,7 +62,7 @@ struct ListCase {
     std::vector<std::pair<const char*, json::value_t>> keys;
 };
 
-TEST_F(ListsTest, ContentListsHaveTheirShapes)
+TEST_F(ServerListsTest, ContentListsHaveTheirShapes)
 {
     using T = json::value_t;
     const std::vector<std::pair<const char*, T>> idName { { "id", T::number_integer }, { "name", T::string } };
@@ -108,7 +108,7 @@ TEST_F(ListsTest, ContentListsHaveTheirShapes)
     }
 }
 
-TEST_F(ListsTest, FilteredListsHoldOnlyTheirStyleOrPlace)
+TEST_F(ServerListsTest, FilteredListsHoldOnlyTheirStyleOrPlace)
 {
     for (const auto& piece : getJson("/api/musics.json?music_style_id=2"))
         EXPECT_EQ(piece.at("music_style_id"), 2);
@@ -120,7 +120,7 @@ TEST_F(ListsTest, FilteredListsHoldOnlyTheirStyleOrPlace)
         EXPECT_EQ(article.at("grade_id"), 2);
 }
 
-TEST_F(ListsTest, ArticlesIncludeLongTexts)
+TEST_F(ServerListsTest, ArticlesIncludeLongTexts)
 {
     size_t over500 = 0, over1500 = 0;
     for (int grade = 1; grade <= 6; ++grade) {
@@ -137,7 +137,7 @@ TEST_F(ListsTest, ArticlesIncludeLongTexts)
     EXPECT_GE(over1500, 1u);
 }
 
-TEST_F(ListsTest, ReadingEntriesCoverTheDataCases)
+TEST_F(ServerListsTest, ReadingEntriesCoverTheDataCases)
 {
     json all = allPages(recommendAll);
     ASSERT_EQ(all.size(), 14u);
@@ -184,7 +184,7 @@ TEST_F(ListsTest, ReadingEntriesCoverTheDataCases)
     EXPECT_TRUE(entry(all, 6).at("read_aloud_file").get<std::string>().ends_with(".amr"));
 }
 
-TEST_F(ListsTest, IsPraisedFollowsTheViewer)
+TEST_F(ServerListsTest, IsPraisedFollowsTheViewer)
 {
     std::set<int64_t> praisedByWang;
     for (const auto& item : allPages(recommendAll)) {
@@ -200,7 +200,7 @@ TEST_F(ListsTest, IsPraisedFollowsTheViewer)
     EXPECT_EQ(entry(allPages("/api/recommend.json?teacher_id=1&subject_id=0"), 1).at("is_praised"), 1);
 }
 
-TEST_F(ListsTest, ReadingListsPageFilterAndOrder)
+TEST_F(ServerListsTest, ReadingListsPageFilterAndOrder)
 {
     const std::string rank = "/api/rank.json?teacher_id=1&subject_id=0&district_id=0&school_id=0&grade_id=0&team_class_id=0";
     struct Case {

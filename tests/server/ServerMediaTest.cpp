@@ -5,7 +5,7 @@
 
 namespace {
 
-class MediaTest : public ServerFixture {
+class ServerMediaTest : public ServerFixture {
 protected:
     std::string fileBytes(const std::string& relative) const
     {
@@ -14,7 +14,7 @@ protected:
     }
 };
 
-TEST_F(MediaTest, EveryPathARecordNamesIsServedWhole)
+TEST_F(ServerMediaTest, EveryPathARecordNamesIsServedWhole)
 {
     std::vector<std::string> paths;
     for (const auto& banner : getJson("/api/banners.json"))
@@ -42,7 +42,7 @@ TEST_F(MediaTest, EveryPathARecordNamesIsServedWhole)
     }
 }
 
-TEST_F(MediaTest, ContentTypesFollowTheFileKind)
+TEST_F(ServerMediaTest, ContentTypesFollowTheFileKind)
 {
     struct Case {
         const char* path;
@@ -64,7 +64,7 @@ TEST_F(MediaTest, ContentTypesFollowTheFileKind)
     }
 }
 
-TEST_F(MediaTest, AudioAnswersByteRanges)
+TEST_F(ServerMediaTest, AudioAnswersByteRanges)
 {
     const std::string path = "/uploads/readings/sample-3.wav";
     const std::string bytes = fileBytes(path);
@@ -94,7 +94,7 @@ TEST_F(MediaTest, AudioAnswersByteRanges)
     }
 }
 
-TEST_F(MediaTest, NothingOutsideTheUploadsFolderIsServed)
+TEST_F(ServerMediaTest, NothingOutsideTheUploadsFolderIsServed)
 {
     for (const char* path : { "/uploads/../tamsola-server.db", "/uploads/%2e%2e/tamsola-server.db",
              "/uploads/readings/../../tamsola-server.db", "/uploads/readings/missing.wav", "/uploads/readings/",

@@ -9,7 +9,7 @@ using nlohmann::json;
 
 namespace {
 
-class ReadingActionsTest : public ServerFixture {
+class ServerReadingActionsTest : public ServerFixture {
 protected:
     json newestOwnReading(int64_t studentId) const
     {
@@ -52,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(ReadingActionsTest, UploadStoresTheTakeAndCreatesAReading)
+TEST_F(ServerReadingActionsTest, UploadStoresTheTakeAndCreatesAReading)
 {
     std::string take = "RIFF\x24\0\0\0WAVEfmt take bytes \x01\x02\x03"s + std::string(5000, '\x80');
     auto reply = upload("4", take);
@@ -84,7 +84,7 @@ TEST_F(ReadingActionsTest, UploadStoresTheTakeAndCreatesAReading)
     EXPECT_EQ(getJson("/api/results.json?teacher_id=1&page=1").front().at("id"), id);
 }
 
-TEST_F(ReadingActionsTest, UploadIsRecordedPartByPart)
+TEST_F(ServerReadingActionsTest, UploadIsRecordedPartByPart)
 {
     upload("4", "take");
     auto received = m_server->receivedRequests("/api/results.json");
@@ -104,7 +104,7 @@ TEST_F(ReadingActionsTest, UploadIsRecordedPartByPart)
     EXPECT_EQ(file->content, "take");
 }
 
-TEST_F(ReadingActionsTest, UploadsThatCannotMakeAReadingAreRefused)
+TEST_F(ServerReadingActionsTest, UploadsThatCannotMakeAReadingAreRefused)
 {
     struct Case {
         const char* what;
@@ -128,7 +128,7 @@ TEST_F(ReadingActionsTest, UploadsThatCannotMakeAReadingAreRefused)
     EXPECT_EQ(newestOwnReading(studentWang).at("id"), 1);
 }
 
-TEST_F(ReadingActionsTest, CommentIsAttachedToTheReading)
+TEST_F(ServerReadingActionsTest, CommentIsAttachedToTheReading)
 {
     auto reply = postForm("/api/article_rates.json",
         { { "article_id", "2" }, { "comment", "第一次读，读得不好 & 还要练" }, { "read_aloud_id", "2" }, { "student_id", "4" } });
@@ -144,7 +144,7 @@ TEST_F(ReadingActionsTest, CommentIsAttachedToTheReading)
             { "read_aloud_id", "2" }, { "student_id", "4" } }));
 }
 
-TEST_F(ReadingActionsTest, CommentsWithoutAReadingAreRefused)
+TEST_F(ServerReadingActionsTest, CommentsWithoutAReadingAreRefused)
 {
     const ServerFixture::Fields cases[] = {
         { { "article_id", "2" }, { "comment", "x" }, { "student_id", "4" } },
@@ -160,7 +160,7 @@ TEST_F(ReadingActionsTest, CommentsWithoutAReadingAreRefused)
     EXPECT_TRUE(recommendedEntry(2, "student_id=4").at("comment").is_null());
 }
 
-TEST_F(ReadingActionsTest, PraiseCountsOncePerUser)
+TEST_F(ServerReadingActionsTest, PraiseCountsOncePerUser)
 {
     for (int i = 0; i < 2; ++i) {
         auto reply = postForm("/api/praise.json", { { "student_id", "6" }, { "read_aloud_id", "2" } });
@@ -177,7 +177,7 @@ TEST_F(ReadingActionsTest, PraiseCountsOncePerUser)
     EXPECT_EQ(recommendedEntry(2, "student_id=4").at("is_praised"), 0);
 }
 
-TEST_F(ReadingActionsTest, PraisesWithoutAUserOrReadingAreRefused)
+TEST_F(ServerReadingActionsTest, PraisesWithoutAUserOrReadingAreRefused)
 {
     const ServerFixture::Fields cases[] = {
         {},
@@ -195,7 +195,7 @@ TEST_F(ReadingActionsTest, PraisesWithoutAUserOrReadingAreRefused)
     EXPECT_EQ(recommendedEntry(2, "student_id=6").at("praise"), 0);
 }
 
-TEST_F(ReadingActionsTest, RatingSetsScoreCheckerAndTime)
+TEST_F(ServerReadingActionsTest, RatingSetsScoreCheckerAndTime)
 {
     auto reply = putForm("/api/results/2.json", { { "rate", "4" }, { "teacher_id", "2" } });
     ASSERT_TRUE(reply);
@@ -213,7 +213,7 @@ TEST_F(ReadingActionsTest, RatingSetsScoreCheckerAndTime)
     EXPECT_EQ(received[0].field("rate"), "4");
 }
 
-TEST_F(ReadingActionsTest, RatingsOutOfRangeOrByNonTeachersAreRefused)
+TEST_F(ServerReadingActionsTest, RatingsOutOfRangeOrByNonTeachersAreRefused)
 {
     struct Case {
         const char* path;
@@ -236,7 +236,7 @@ TEST_F(ReadingActionsTest, RatingsOutOfRangeOrByNonTeachersAreRefused)
     EXPECT_EQ(recommendedEntry(2, "student_id=4").at("rate"), 0);
 }
 
-TEST_F(ReadingActionsTest, ChangesOutliveARestartWithoutReseeding)
+TEST_F(ServerReadingActionsTest, ChangesOutliveARestartWithoutReseeding)
 {
     upload("4", "take");
     postForm("/api/praise.json", { { "student_id", "6" }, { "read_aloud_id", "2" } });
@@ -250,7 +250,7 @@ TEST_F(ReadingActionsTest, ChangesOutliveARestartWithoutReseeding)
     EXPECT_EQ(getJson("/api/grade.json").size(), 6u);
 }
 
-TEST_F(ReadingActionsTest, SharePageNamesTheReading)
+TEST_F(ServerReadingActionsTest, SharePageNamesTheReading)
 {
     auto page = client().Get("/welcome/share?result_id=5");
     ASSERT_TRUE(page);

@@ -7,7 +7,7 @@ using nlohmann::json;
 
 namespace {
 
-class SignInTest : public ServerFixture { };
+class ServerSignInTest : public ServerFixture { };
 
 struct SignInCase {
     const char* userId;
@@ -15,7 +15,7 @@ struct SignInCase {
     json expected; // the whole reply
 };
 
-TEST_F(SignInTest, RepliesWithTheUserOrARefusalText)
+TEST_F(ServerSignInTest, RepliesWithTheUserOrARefusalText)
 {
     const json refusal { { "text", "用户名或密码错误" } };
     const SignInCase cases[] = {
@@ -37,14 +37,14 @@ TEST_F(SignInTest, RepliesWithTheUserOrARefusalText)
     }
 }
 
-TEST_F(SignInTest, MissingFieldsAreRefused)
+TEST_F(ServerSignInTest, MissingFieldsAreRefused)
 {
     auto reply = client().Post("/api/login.json", "user_id=s1001", "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
     EXPECT_TRUE(json::parse(reply->body).contains("text"));
 }
 
-TEST_F(SignInTest, ReceivedFieldsAreKeptDecoded)
+TEST_F(ServerSignInTest, ReceivedFieldsAreKeptDecoded)
 {
     postForm("/api/login.json", { { "user_id", "s1006" }, { "password", "a&b=c +d%" } });
     auto received = m_server->receivedRequests("/api/login.json");
@@ -56,7 +56,7 @@ TEST_F(SignInTest, ReceivedFieldsAreKeptDecoded)
     EXPECT_EQ(received[0].status, 200);
 }
 
-TEST_F(SignInTest, PasswordsAreNeitherStoredInClearNorLogged)
+TEST_F(ServerSignInTest, PasswordsAreNeitherStoredInClearNorLogged)
 {
     m_server->setLogging(true);
     ::testing::internal::CaptureStderr();
