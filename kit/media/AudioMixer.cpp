@@ -15,22 +15,22 @@ AudioMixer::AudioMixer(AudioDevice& device)
 
 AudioMixer::~AudioMixer() = default;
 
-void AudioMixer::add(std::shared_ptr<PlaybackSource> source)
+bool AudioMixer::add(std::shared_ptr<PlaybackSource> source)
 {
-    if (!source)
-        return;
+    if (!m_open)
+        m_open = m_device.openPlayback([this](float* out, size_t frames) { render(out, frames); });
+    if (!source || !m_open)
+        return false;
     {
         std::lock_guard lock(m_mutex);
         if (std::find(m_sources.begin(), m_sources.end(), source) == m_sources.end())
             m_sources.push_back(std::move(source));
     }
-    if (!m_open) {
-        m_open = m_device.openPlayback([this](float* out, size_t frames) { render(out, frames); });
-    }
-    if (m_open && !m_running) {
+    if (!m_running) {
         m_device.setPlaybackRunning(true);
         m_running = true;
     }
+    return true;
 }
 
 void AudioMixer::remove(const PlaybackSource* source)

@@ -19,7 +19,8 @@ public:
     explicit AudioMixer(AudioDevice&);
     ~AudioMixer();
 
-    void add(std::shared_ptr<PlaybackSource>);
+    // False (and nothing added) when the device's playback cannot open.
+    bool add(std::shared_ptr<PlaybackSource>);
     void remove(const PlaybackSource*);
     bool contains(const PlaybackSource*) const;
     size_t activeCount() const;

@@ -32,9 +32,8 @@ AudioPlayer::~AudioPlayer()
 
 bool AudioPlayer::play()
 {
-    m_playing = true;
-    m_device->mixer().add(m_source);
-    return true;
+    m_playing = m_device->mixer().add(m_source);
+    return m_playing;
 }
 
 void AudioPlayer::pause()

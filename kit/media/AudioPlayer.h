@@ -20,7 +20,7 @@ public:
     [[nodiscard]] static std::shared_ptr<AudioPlayer> create(const std::string& path);
     ~AudioPlayer();
 
-    bool prepareToPlay() { return true; }
+    // False when the device cannot play.
     bool play();
     void pause();
     // Stops playback; currentTime stays where it is.
