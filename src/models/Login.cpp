@@ -1,14 +1,10 @@
 #include "models/Login.h"
 
-#include "models/RecordKeys.h"
-
 namespace tamsola {
 
-namespace {
-
-const RecordKeys<Login>& keys()
+const Login::Fields& Login::fields()
 {
-    static const RecordKeys<Login> table({
+    static const Fields table {
         { "idd", &Login::idd },
         { "name", &Login::name },
         { "is_teacher", &Login::is_teacher },
@@ -30,27 +26,8 @@ const RecordKeys<Login>& keys()
         { "team_class", &Login::team_class },
         { "teacher_name", &Login::teacher_name },
         { "district", &Login::district },
-    });
+    };
     return table;
-}
-
-}
-
-std::shared_ptr<Login> Login::initWithDic(const kit::Value& dic)
-{
-    auto login = std::make_shared<Login>();
-    keys().fill(*login, dic);
-    return login;
-}
-
-kit::Value Login::valueForKey(const std::string& key) const
-{
-    return keys().valueForKey(*this, key);
-}
-
-void Login::setValueForKey(const kit::Value& value, const std::string& key)
-{
-    keys().setValueForKey(*this, value, key);
 }
 
 }

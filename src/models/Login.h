@@ -1,23 +1,16 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "kit/core/Value.h"
+#include "models/KeyedRecord.h"
 
 namespace tamsola {
 
 // The signed-in user, and every part of a reading entry. Fields hold the JSON values as the
 // server sent them (a number field may hold a text); nil until filled. Shared by reference
 // between a feed and the detail page it opens.
-class Login {
+class Login : public KeyedRecord<Login> {
 public:
-    static std::shared_ptr<Login> initWithDic(const kit::Value& dic);
-
-    // Reading or filling by key; "id" fills idd. A key that names no field reads as nil and is
-    // ignored on writing.
-    kit::Value valueForKey(const std::string& key) const;
-    void setValueForKey(const kit::Value& value, const std::string& key);
+    static const Fields& fields();
 
     kit::Value idd;
     kit::Value name;

@@ -1,14 +1,10 @@
 #include "models/Slider.h"
 
-#include "models/RecordKeys.h"
-
 namespace tamsola {
 
-namespace {
-
-const RecordKeys<Slider>& keys()
+const Slider::Fields& Slider::fields()
 {
-    static const RecordKeys<Slider> table({
+    static const Fields table {
         { "idd", &Slider::idd },
         { "count", &Slider::count },
         { "title", &Slider::title },
@@ -24,27 +20,8 @@ const RecordKeys<Slider>& keys()
         { "file_url", &Slider::file_url },
         { "background_imgs_style_id", &Slider::background_imgs_style_id },
         { "background_imgs_style", &Slider::background_imgs_style },
-    });
+    };
     return table;
-}
-
-}
-
-std::shared_ptr<Slider> Slider::initWithDic(const kit::Value& dic)
-{
-    auto slider = std::make_shared<Slider>();
-    keys().fill(*slider, dic);
-    return slider;
-}
-
-kit::Value Slider::valueForKey(const std::string& key) const
-{
-    return keys().valueForKey(*this, key);
-}
-
-void Slider::setValueForKey(const kit::Value& value, const std::string& key)
-{
-    keys().setValueForKey(*this, value, key);
 }
 
 }

@@ -1,20 +1,15 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "kit/core/Value.h"
+#include "models/KeyedRecord.h"
 
 namespace tamsola {
 
 // The general list item: article, banner, grade, piece of music, picture, reading mode, filter
 // choice. Fields hold the JSON values as sent; nil until filled.
-class Slider {
+class Slider : public KeyedRecord<Slider> {
 public:
-    static std::shared_ptr<Slider> initWithDic(const kit::Value& dic);
-
-    kit::Value valueForKey(const std::string& key) const;
-    void setValueForKey(const kit::Value& value, const std::string& key);
+    static const Fields& fields();
 
     kit::Value idd;
     kit::Value count;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/core/Value.h"
+
+namespace tamsola {
+
+// What the server records share: filling from a JSON dictionary key by key ("id" fills idd),
+// and reading or writing one field by its key. Keys that name no field are ignored on filling
+// and read as nil; a JSON null leaves its field empty (nil). Record lists its fields in
+// fields().
+template<typename Record>
+class KeyedRecord {
+public:
+    using Fields = std::vector<std::pair<std::string, kit::Value Record::*>>;
+
+    static std::shared_ptr<Record> initWithDic(const kit::Value& dic)
+    {
+        auto record = std::make_shared<Record>();
+        if (dic.isDictionary()) {
+            for (auto& key : dic.keys())
+                record->setValueForKey(dic[key], key);
+        }
+        return record;
+    }
+
+    kit::Value valueForKey(const std::string& key) const
+    {
+        if (auto member = field(key))
+            return static_cast<const Record&>(*this).*member;
+        return {};
+    }
+
+    void setValueForKey(const kit::Value& value, const std::string& key)
+    {
+        if (auto member = field(key == "id" ? std::string("idd") : key))
+            static_cast<Record&>(*this).*member = value;
+    }
+
+private:
+    static kit::Value Record::*field(const std::string& key)
+    {
+        for (auto& [name, member] : Record::fields()) {
+            if (name == key)
+                return member;
+        }
+        return nullptr;
+    }
+};
+
+}
