@@ -96,6 +96,7 @@ struct ReadingServer::Impl {
     int port { 0 };
     std::atomic<bool> logging { true };
     std::atomic<uint64_t> uploadCounter { 0 };
+    std::atomic<bool> listenerDone { false };
 
     mutable std::mutex stateMutex;
     std::map<std::string, Fault> faults;
@@ -115,6 +116,7 @@ struct ReadingServer::Impl {
     ReceivedRequest readRequest(const httplib::Request& req, const httplib::ContentReader* reader, bool& tooLarge);
     uint64_t record(ReceivedRequest request);
     void setStatus(uint64_t sequence, int status);
+    void putFault(const std::string& path, const Fault& fault);
     std::optional<Fault> takeFault(const std::string& path);
     // Returns true when the fault produced the reply (false for a delay that ran out normally).
     bool applyFault(const Fault& fault, Call& call);
@@ -133,6 +135,25 @@ struct ReadingServer::Impl {
 ReadingServer::ReadingServer()
     : m_impl(std::make_unique<Impl>())
 {
+    auto& impl = *m_impl;
+    impl.registerRoutes();
+    impl.http.set_payload_max_length(maxBodyBytes);
+    impl.http.set_logger([&impl](const httplib::Request& req, const httplib::Response& res) {
+        if (!impl.logging)
+            return;
+        if (res.has_header(droppedHeader))
+            std::fprintf(stderr, "%s %s dropped\n", req.method.c_str(), req.path.c_str());
+        else
+            std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+    });
+    impl.http.set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const httplib::Request&, httplib::Response& res) {
+            // A 416 keeps its empty body: any body would be cut by the library's range handling.
+            if (!res.body.empty() || res.has_header(droppedHeader) || res.status == 416)
+                return httplib::Server::HandlerResponse::Unhandled;
+            replyError(res, res.status, "request failed");
+            return httplib::Server::HandlerResponse::Handled;
+        }));
 }
 
 ReadingServer::~ReadingServer()
@@ -151,38 +172,28 @@ int ReadingServer::start(const fs::path& dataDir, int port)
     if (impl.store->createdFresh())
         SampleContent::seed(*impl.store);
     SampleContent::ensureMedia(*impl.store, impl.dataDir);
-
     {
         std::lock_guard lock(impl.stateMutex);
         impl.stopping = false;
     }
-    impl.registerRoutes();
-    impl.http.set_payload_max_length(maxBodyBytes);
-    impl.http.set_logger([&impl](const httplib::Request& req, const httplib::Response& res) {
-        if (!impl.logging)
-            return;
-        if (res.has_header(droppedHeader))
-            std::fprintf(stderr, "%s %s dropped\n", req.method.c_str(), req.path.c_str());
-        else
-            std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
-    });
-    impl.http.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request&, httplib::Response& res) {
-            // A 416 keeps its empty body: any body would be cut by the library's range handling.
-            if (!res.body.empty() || res.has_header(droppedHeader) || res.status == 416)
-                return httplib::Server::HandlerResponse::Unhandled;
-            replyError(res, res.status, res.status == 404 ? "not found" : "request failed");
-            return httplib::Server::HandlerResponse::Handled;
-        }));
 
-    int bound = port == 0 ? impl.http.bind_to_any_port("127.0.0.1") : impl.http.bind_to_port("127.0.0.1", port) ? port
-                                                                                                                : -1;
-    if (bound <= 0)
+    int bound = -1;
+    if (port == 0)
+        bound = impl.http.bind_to_any_port("127.0.0.1");
+    else if (impl.http.bind_to_port("127.0.0.1", port))
+        bound = port;
+    if (bound <= 0) {
+        impl.store.reset();
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+    }
     impl.port = bound;
-    impl.listener = std::thread([&impl] { impl.http.listen_after_bind(); });
+    impl.listenerDone = false;
+    impl.listener = std::thread([&impl] {
+        impl.http.listen_after_bind();
+        impl.listenerDone = true;
+    });
     // The library's stop() does nothing until its accept loop runs, so start() returns only then.
-    while (!impl.http.is_running())
+    while (!impl.http.is_running() && !impl.listenerDone)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return bound;
 }
@@ -219,11 +230,7 @@ fs::path ReadingServer::dataDir() const
 
 void ReadingServer::setFault(const std::string& path, Fault fault)
 {
-    std::lock_guard lock(m_impl->stateMutex);
-    if (fault.kind == Fault::Kind::None || fault.times == 0)
-        m_impl->faults.erase(path);
-    else
-        m_impl->faults[path] = fault;
+    m_impl->putFault(path, fault);
 }
 
 void ReadingServer::clearFault(const std::string& path)
@@ -362,6 +369,15 @@ void ReadingServer::Impl::setStatus(uint64_t sequence, int status)
             return;
         }
     }
+}
+
+void ReadingServer::Impl::putFault(const std::string& path, const Fault& fault)
+{
+    std::lock_guard lock(stateMutex);
+    if (fault.kind == Fault::Kind::None || fault.times == 0)
+        faults.erase(path);
+    else
+        faults[path] = fault;
 }
 
 std::optional<Fault> ReadingServer::Impl::takeFault(const std::string& path)
@@ -533,6 +549,12 @@ void ReadingServer::Impl::registerRoutes()
             faults.clear();
         replyJson(call.res, json { { "ok", true } });
     });
+
+    // Anything else is recorded too, so tests see requests the server does not know.
+    auto unknown = [](Call& call) { replyError(call.res, 404, "not found"); };
+    get(".*", unknown);
+    post(".*", unknown);
+    put(".*", unknown);
 }
 
 void ReadingServer::Impl::signIn(Call& call)
@@ -738,13 +760,7 @@ void ReadingServer::Impl::setFaultFromAdmin(Call& call)
         }
     }
     fault.times = static_cast<int>(http_text::parseInteger(received.field("times")).value_or(-1));
-    {
-        std::lock_guard lock(stateMutex);
-        if (fault.kind == Fault::Kind::None || fault.times == 0)
-            faults.erase(*path);
-        else
-            faults[*path] = fault;
-    }
+    putFault(*path, fault);
     replyJson(call.res, json { { "ok", true }, { "path", *path }, { "kind", Fault::nameOf(fault.kind) } });
 }
 

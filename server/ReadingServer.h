@@ -13,7 +13,8 @@ namespace standin {
 // The stand-in school reading server, on 127.0.0.1 only. It answers every request the
 // application makes from an SQLite store with sample content under its data folder, keeps a
 // record of what it received, and misbehaves on request through fault switches per path.
-// Handlers run on the HTTP library's worker threads; every public method is thread-safe.
+// Handlers run on the HTTP library's worker threads; the fault and record methods are thread-safe,
+// start() and stop() belong to the owner.
 class ReadingServer {
 public:
     ReadingServer();

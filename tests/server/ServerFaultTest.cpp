@@ -114,12 +114,20 @@ TEST_F(ServerFaultTest, AdminEndpointSetsAndClearsFaults)
         EXPECT_FALSE(request.path.starts_with("/__")) << request.path;
 }
 
-TEST_F(ServerFaultTest, UnknownPathsAnswer404Json)
+TEST_F(ServerFaultTest, UnknownPathsAnswer404JsonAndAreRecorded)
 {
-    auto reply = client().Get("/api/nothing.json");
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 404);
-    EXPECT_TRUE(json::parse(reply->body).contains("error"));
+    auto get = client().Get("/api/nothing.json?page=1");
+    auto post = postForm("/api/nothing.json", { { "a", "1" } });
+    for (const auto& reply : { &get, &post }) {
+        ASSERT_TRUE(*reply);
+        EXPECT_EQ((*reply)->status, 404);
+        EXPECT_TRUE(json::parse((*reply)->body).contains("error"));
+    }
+    auto received = m_server->receivedRequests("/api/nothing.json");
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].queryValue("page"), "1");
+    EXPECT_EQ(received[1].field("a"), "1");
+    EXPECT_EQ(received[1].status, 404);
 }
 
 }

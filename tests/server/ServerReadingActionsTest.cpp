@@ -241,8 +241,6 @@ TEST_F(ServerReadingActionsTest, ChangesOutliveARestartWithoutReseeding)
     upload("4", "take");
     postForm("/api/praise.json", { { "student_id", "6" }, { "read_aloud_id", "2" } });
     m_server->stop();
-    m_server = std::make_unique<standin::ReadingServer>();
-    m_server->setLogging(false);
     m_server->start(m_dataDir);
 
     EXPECT_EQ(getJson("/api/results.json?student_id=4&page=1").size(), 4u);
