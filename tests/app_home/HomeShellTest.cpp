@@ -71,7 +71,7 @@ TEST_F(HomeShellTest, WaitingOverlayCoversStartUpUntilTheFirstArticlesArrive)
 
     driver->settle();
     EXPECT_FALSE(overlay->isShowing());
-    driver->wait(kit::ProgressHUD::animationDuration);
+    driver->wait(1);
     EXPECT_EQ(overlay->superview(), nullptr);
     EXPECT_EQ(currentTab(), "热门文章");
     EXPECT_EQ(barButtons(), "");

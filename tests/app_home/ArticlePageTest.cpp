@@ -1,0 +1,279 @@
+#include "HomeTest.h"
+
+#include "home/MainViewController.h"
+#include "kit/render/TextLayout.h"
+#include "kit/store/UserDefaults.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
+#include "models/Login.h"
+#include "models/Slider.h"
+#include "studio/ReadContentTableViewCell.h"
+#include "studio/ReadTableViewCell.h"
+#include "studio/ReadViewController.h"
+#include "support/AddColor.h"
+#include "support/CircleButton.h"
+
+using kit::f32;
+using kit::Rect;
+using tamsola::AddColor;
+using tamsola::ReadContentTableViewCell;
+using tamsola::ReadTableViewCell;
+using tamsola::ReadViewController;
+
+namespace {
+
+double measured(const std::string& text, double width)
+{
+    return kit::TextLayout::measure(text, kit::Font::systemFont(18), { width, 10000 }).height;
+}
+
+std::shared_ptr<tamsola::Login> userWithRole(const kit::Value& isTeacher)
+{
+    auto dic = kit::Value::dictionary();
+    dic.set("id", 4);
+    if (!isTeacher.isNil())
+        dic.set("is_teacher", isTeacher);
+    return tamsola::Login::initWithDic(dic);
+}
+
+}
+
+class ArticlePageTest : public HomeTest {
+protected:
+    std::shared_ptr<ReadViewController> open(std::shared_ptr<tamsola::Slider> article, const kit::Value& isTeacher = kit::Value("false"))
+    {
+        auto page = kit::make<ReadViewController>();
+        page->setRead(std::move(article));
+        page->setUploadDic(uploadDic);
+        page->setAlogin(userWithRole(isTeacher));
+        navigation->pushViewController(page, kit::Animated::No);
+        driver->settle();
+        return page;
+    }
+    void close()
+    {
+        navigation->popViewController(kit::Animated::No);
+        driver->settle();
+    }
+    template<typename Cell>
+    std::shared_ptr<Cell> row(ReadViewController& page, long index)
+    {
+        return std::dynamic_pointer_cast<Cell>(page.tableView->cellForRowAtIndexPath({ 0, index }));
+    }
+};
+
+TEST_F(ArticlePageTest, TextRowHeightAndPlacementFollowTheTextLengthAndScreen)
+{
+    struct Case {
+        size_t length;
+        double extraHeight;
+        double lift;
+        bool centred;
+    };
+    struct Screen {
+        kit::Size size;
+        std::vector<Case> cases;
+    };
+    const Screen screens[] = {
+        { { 320, 480 }, { { 199, 0, 0, true }, { 200, 0, 0, false }, { 500, 0, 0, false }, { 501, 50, 0, false }, { 1501, 50, 0, false } } },
+        { { 320, 568 }, { { 500, 0, 0, false }, { 501, 50, 0, false }, { 1501, 50, 0, false } } },
+        { { 375, 667 }, { { 199, 0, 0, true }, { 497, 0, 0, false }, { 498, 0, 10, false }, { 501, 0, 10, false }, { 1500, 0, 10, false }, { 1501, 0, 30, false } } },
+        { { 414, 736 }, { { 200, 0, 0, false }, { 1500, 0, 0, false }, { 1501, 0, 20, false } } },
+    };
+    for (auto& screen : screens) {
+        launchAndSettle(screen.size);
+        double W = screen.size.width;
+        for (auto& c : screen.cases) {
+            SCOPED_TRACE(testing::Message() << W << "x" << screen.size.height << ", " << c.length << " characters");
+            auto article = articleWithLengths(c.length);
+            auto page = open(article);
+            std::string text = article->content.text();
+            ASSERT_EQ(kit::utf16Length(text), c.length);
+
+            EXPECT_EQ(page->heightForRowAtIndexPath(*page->tableView, { 0, 0 }), 80);
+            EXPECT_EQ(page->heightForRowAtIndexPath(*page->tableView, { 0, 1 }), measured(text, W) + c.extraHeight);
+            EXPECT_DOUBLE_EQ(page->tableView->rectForRowAtIndexPath({ 0, 1 }).height(), measured(text, W) + c.extraHeight);
+
+            page->tableView->scrollToRowAtIndexPath({ 0, 1 }, kit::TableViewScrollPosition::Top, kit::Animated::No);
+            driver->layout();
+            auto cell = row<ReadContentTableViewCell>(*page, 1);
+            ASSERT_NE(cell, nullptr);
+            double w = cell->contentView()->bounds().width();
+            double h = cell->contentView()->bounds().height();
+            EXPECT_EQ(w, W);
+            EXPECT_EQ(cell->contentLabel->frame(), (Rect { 20, -c.lift, w - 34, measured(text, w - 14) }));
+            EXPECT_EQ(cell->contentLabel->textAlignment(), c.centred ? kit::TextAlignment::Center : kit::TextAlignment::Left);
+            EXPECT_EQ(cell->contentLabel->numberOfLines(), 0);
+            EXPECT_EQ(cell->contentLabel->text(), text);
+            EXPECT_EQ(cell->bgImageView->frame(), (Rect { 7, 0, w - 14, h }));
+            EXPECT_EQ(cell->bgImageView->backgroundColor(), kit::Color::white());
+            EXPECT_EQ(cell->contentView()->backgroundColor(), AddColor::readBgColor());
+            close();
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ArticlePageTest, TitleRowMovesLongerNamesLeft)
+{
+    launchAndSettle({ 375, 667 });
+    struct Case {
+        size_t nameLength;
+        double moveLeft;
+        double widen;
+    };
+    for (auto& c : { Case { 3, 0, 0 }, Case { 4, 20, 0 }, Case { 5, 20, 0 }, Case { 6, 50, 50 }, Case { 9, 50, 50 } }) {
+        SCOPED_TRACE(c.nameLength);
+        auto page = open(articleWithLengths(20, c.nameLength));
+        auto cell = row<ReadTableViewCell>(*page, 0);
+        ASSERT_NE(cell, nullptr);
+        double w = cell->contentView()->bounds().width();
+        double h = cell->contentView()->bounds().height();
+        ASSERT_DOUBLE_EQ(h, 80);
+        EXPECT_EQ(cell->nickname->frame(), (Rect { w / f32(2.67) - c.moveLeft, h / 2 + 5, w / 5 + c.widen, h / 4 }));
+        EXPECT_EQ(cell->bgImageView->frame(), (Rect { 7, 7, w - 14, h - 7 }));
+        EXPECT_EQ(cell->titleLabel->frame(), (Rect { 0, h / 8 + 5, w, h / 4 }));
+        EXPECT_EQ(cell->logo->frame(), (Rect { w / 1.875, h / f32(1.86) + 5, 15, 15 }));
+        EXPECT_EQ(cell->number->frame(), (Rect { w / f32(1.7), h / f32(1.86) + 4, w / 9.375, h / 4 }));
+        EXPECT_EQ(cell->lineView->frame(), (Rect { 20, h - 5, w - 40, 1 }));
+        EXPECT_EQ(cell->titleLabel->text(), "静夜思");
+        EXPECT_EQ(cell->number->text(), "123");
+        EXPECT_EQ(cell->titleLabel->textAlignment(), kit::TextAlignment::Center);
+        EXPECT_EQ(cell->nickname->textColor(), kit::Color::white(0.5));
+        EXPECT_FALSE(cell->bgImageView->isHidden());
+        close();
+    }
+}
+
+TEST_F(ArticlePageTest, WhiteOnDarkFormHidesTheCardsAndWhitensTheTexts)
+{
+    launchAndSettle({ 320, 568 });
+    auto article = articleWithLengths(300, 4);
+    auto title = kit::make<ReadTableViewCell>(kit::TableViewCellStyle::Default, "read");
+    auto text = kit::make<ReadContentTableViewCell>(kit::TableViewCellStyle::Default, "content");
+    title->setFrame({ 0, 0, 320, 80 });
+    text->setFrame({ 0, 0, 320, 600 });
+    for (bool finall : { true, false }) {
+        SCOPED_TRACE(finall);
+        title->setRead(article);
+        title->setIsFinall(finall);
+        text->setRead(article);
+        text->setIsFinall(finall);
+        title->layoutIfNeeded();
+        text->layoutIfNeeded();
+        auto ink = finall ? kit::Color::white() : kit::Color::black();
+        EXPECT_EQ(title->bgImageView->isHidden(), finall);
+        EXPECT_EQ(title->bgImageView->frame(), (finall ? Rect { 0, 0, 320, 80 } : Rect { 7, 7, 306, 73 }));
+        EXPECT_EQ(title->titleLabel->textColor(), ink);
+        EXPECT_EQ(title->nickname->textColor(), finall ? kit::Color::white() : kit::Color::white(0.5));
+        EXPECT_EQ(title->number->textColor(), finall ? kit::Color::white() : kit::Color::white(0.5));
+        EXPECT_EQ(title->lineView->backgroundColor(), finall ? kit::Color::white() : kit::Color::white(0.5));
+        EXPECT_EQ(text->bgImageView->isHidden(), finall);
+        EXPECT_EQ(text->bgImageView->frame(), (finall ? Rect { 0, 0, 320, 600 } : Rect { 7, 0, 306, 600 }));
+        EXPECT_EQ(text->contentLabel->textColor(), ink);
+    }
+}
+
+TEST_F(ArticlePageTest, StartButtonForEveryoneButATeacher)
+{
+    launchAndSettle({ 414, 736 });
+    struct Case {
+        kit::Value isTeacher;
+        bool button;
+    };
+    const Case cases[] = { { kit::Value("true"), false }, { kit::Value("false"), true }, { kit::Value(""), true }, { kit::Value(), true },
+        { kit::Value(1), true } };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.isTeacher.description());
+        auto page = open(articleWithLengths(40), c.isTeacher);
+        EXPECT_EQ(page->cir != nullptr, c.button);
+        EXPECT_EQ(driver->expect("开始\n朗读"), c.button);
+        if (c.button) {
+            auto bounds = page->view()->bounds();
+            EXPECT_EQ(page->cir->frame(), (Rect { bounds.width() - 60, bounds.height() - 60, 50, 50 }));
+            EXPECT_EQ(page->cir->superview(), page->view().get());
+            EXPECT_EQ(page->cir->bgImageView->backgroundColor(), AddColor::pinkColor());
+            EXPECT_EQ(page->cir->bgImageView->cornerRadius(), 25);
+            EXPECT_EQ(page->cir->myLabel->numberOfLines(), 2);
+            EXPECT_EQ(page->cir->myLabel->textColor(), kit::Color::white());
+            EXPECT_EQ(page->cir->myLabel->font(), kit::Font::systemFont(13));
+            EXPECT_EQ(page->cir->myLabel->textAlignment(), kit::TextAlignment::Center);
+        }
+        close();
+    }
+}
+
+TEST_F(ArticlePageTest, StartButtonIsRefusedOnlyWhenTheNetworkFlagIsZero)
+{
+    launchAndSettle();
+    struct Case {
+        kit::Value flag;
+        bool refused;
+    };
+    for (auto& c : { Case { kit::Value("0"), true }, Case { kit::Value("1"), false }, Case { kit::Value(), false } }) {
+        SCOPED_TRACE(c.flag.description());
+        kit::UserDefaults::standard().setObject(c.flag, "network");
+        auto page = open(articleWithLengths(40));
+        ASSERT_TRUE(driver->tap("开始\n朗读"));
+        EXPECT_EQ(driver->expectAlert("您的网络不好, 无法朗读"), c.refused);
+        if (c.refused) {
+            auto alert = kit::AlertView::visibleAlert();
+            EXPECT_EQ(alert->title(), "提示");
+            EXPECT_EQ(alert->numberOfButtons(), 1);
+            EXPECT_EQ(alert->buttonTitleAtIndex(0), "确定");
+            ASSERT_TRUE(driver->tap("确定"));
+            driver->settle();
+            EXPECT_EQ(kit::AlertView::visibleAlert(), nullptr);
+        }
+        EXPECT_EQ(navigation->topViewController(), page);
+        close();
+    }
+}
+
+TEST_F(ArticlePageTest, FlowDictionariesAreSharedAndTheDisplayValuesStartAfreshOnEveryAppearance)
+{
+    launchAndSettle();
+    uploadDic.set("music_id", 9);
+    auto article = articleWithLengths(40);
+    auto page = open(article);
+
+    EXPECT_TRUE(page->uploadDic.identical(home->uploadDic));
+    EXPECT_EQ(uploadDic["article_id"], kit::Value(7));
+    EXPECT_EQ(uploadDic["music_id"], kit::Value(9));
+    EXPECT_EQ(uploadDic["student_id"], kit::Value(4));
+
+    auto first = page->finallDic;
+    EXPECT_EQ(first.keys(), (std::vector<std::string> { "content", "count", "name", "title" }));
+    EXPECT_EQ(first["title"], article->title);
+    EXPECT_EQ(first["name"], article->name);
+    EXPECT_EQ(first["content"], article->content);
+    EXPECT_EQ(first["count"], kit::Value(123));
+    first.set("musicName", "春江");
+
+    navigation->pushViewController(kit::make<kit::ViewController>(), kit::Animated::No);
+    driver->settle();
+    navigation->popViewController(kit::Animated::No);
+    driver->settle();
+    EXPECT_FALSE(page->finallDic.identical(first));
+    EXPECT_EQ(page->finallDic.keys(), (std::vector<std::string> { "content", "count", "name", "title" }));
+
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_EQ(navigation->navigationBar()->barTintColor(), AddColor::navGreen());
+    EXPECT_EQ(navigation->navigationBar()->tintColor(), kit::Color::white());
+    auto titleView = std::dynamic_pointer_cast<kit::Label>(page->navigationItem().titleView());
+    ASSERT_NE(titleView, nullptr);
+    EXPECT_EQ(titleView->text(), "文章阅读");
+    EXPECT_EQ(titleView->textColor(), kit::Color::white());
+    EXPECT_EQ(titleView->frame().height(), 20);
+    auto bounds = page->view()->bounds();
+    EXPECT_EQ(page->tableView->frame(), bounds);
+    EXPECT_EQ(page->tableView->tableHeaderView(), page->headerImageView);
+    EXPECT_EQ(page->headerImageView->frame(), (Rect { 0, 0, bounds.width(), bounds.height() / 3 }));
+    EXPECT_EQ(page->tableView->separatorStyle(), kit::TableViewCellSeparatorStyle::None);
+
+    close();
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+}
