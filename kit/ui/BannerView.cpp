@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kit/core/RunLoop.h"
+#include "kit/net/WebImage.h"
 #include "kit/render/Painter.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -17,9 +18,14 @@ constexpr double titleStripHeight = 30;
 constexpr double dotMargin = 10;
 constexpr double tapSlop = 10;
 
+BannerView::URLImageLoader defaultURLImageLoader()
+{
+    return [](const std::shared_ptr<ImageView>& imageView, const std::string& url) { setImageWithURL(imageView, url); };
+}
+
 BannerView::URLImageLoader& urlImageLoader()
 {
-    static BannerView::URLImageLoader loader;
+    static BannerView::URLImageLoader loader = defaultURLImageLoader();
     return loader;
 }
 
@@ -68,9 +74,7 @@ public:
     {
         if (url != m_url) {
             m_url = url;
-            m_imageView->setImage(nullptr);
-            if (auto& loader = urlImageLoader())
-                loader(m_imageView, url);
+            urlImageLoader()(m_imageView, url);
         }
         m_strip->setHidden(!title);
         m_title->setText(title ? *title : std::string());
@@ -119,7 +123,7 @@ public:
 
 void BannerView::setURLImageLoader(URLImageLoader loader)
 {
-    urlImageLoader() = std::move(loader);
+    urlImageLoader() = loader ? std::move(loader) : defaultURLImageLoader();
 }
 
 BannerView::BannerView(const Rect& frame)

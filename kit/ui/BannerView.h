@@ -28,10 +28,11 @@ enum class BannerPageControlAlignment { Center, Right };
 // strip along the bottom edge (30 points, white 14-point text on half-transparent black) when
 // titles are given, page dots, a step to the next image every autoScrollInterval seconds on the
 // run loop's clock (after the last comes the first), and dragging between images with paging.
-// Images load through the URL image loader. The delegate is held weakly.
+// Images load through the image loader (setImageWithURL). The delegate is held weakly.
 class BannerView : public View {
 public:
     // Loads the image at `url` into `imageView`; a later call for the same view replaces it.
+    // The image loader's setImageWithURL unless replaced (null puts it back).
     using URLImageLoader = std::function<void(const std::shared_ptr<ImageView>&, const std::string& url)>;
     static void setURLImageLoader(URLImageLoader);
 
