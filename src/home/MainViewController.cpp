@@ -27,7 +27,11 @@ using kit::format;
 namespace {
 
 constexpr const char* waitingText = "请稍候";
-const kit::Color dimTabTitle = AddColor::colorFromHexCode("#C9EE8E");
+
+kit::Color dimTabTitle()
+{
+    return AddColor::colorFromHexCode("#C9EE8E");
+}
 
 }
 
@@ -120,8 +124,8 @@ void MainViewController::createNav()
         return button;
     };
     hotButton = tab(0, "热门文章", kit::Color::white());
-    recButton = tab(W / 3, "推荐朗读", dimTabTitle);
-    beaButton = tab(2 * W / 3, "排行榜", dimTabTitle);
+    recButton = tab(W / 3, "推荐朗读", dimTabTitle());
+    beaButton = tab(2 * W / 3, "排行榜", dimTabTitle());
 
     spotView = std::make_shared<kit::View>(kit::Rect { 0, 42, W / 3, 2 });
     spotView->setBackgroundColor(kit::Color::white());
@@ -220,7 +224,7 @@ void MainViewController::scrollViewDidScroll(kit::ScrollView& scrolled)
 
     auto styleTabs = [&](kit::Button* current) {
         for (auto* button : { hotButton.get(), recButton.get(), beaButton.get() })
-            button->setTitleColor(button == current ? kit::Color::white() : dimTabTitle, kit::ControlState::Normal);
+            button->setTitleColor(button == current ? kit::Color::white() : dimTabTitle(), kit::ControlState::Normal);
     };
     if (x == 0) {
         styleTabs(hotButton.get());
