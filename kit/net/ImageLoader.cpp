@@ -59,8 +59,9 @@ void writeFileAtomically(const std::string& folder, const std::string& path, con
 
 ImageLoader& ImageLoader::shared()
 {
-    static std::shared_ptr<ImageLoader> loader = create({});
-    return *loader;
+    // Never destroyed: loads may still be pending when the process ends.
+    static auto* loader = new std::shared_ptr<ImageLoader>(create({}));
+    return **loader;
 }
 
 std::shared_ptr<ImageLoader> ImageLoader::create(std::string cacheFolder)

@@ -1,0 +1,49 @@
+#include <httplib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+#include "NetTest.h"
+#include "kit/net/RequestManager.h"
+
+using namespace kit;
+
+// Peers are verified: a loopback server with a self-signed certificate is refused before any
+// request reaches it.
+TEST_F(NetTest, HttpsRefusesAnUntrustedCertificate)
+{
+    auto folder = std::filesystem::temp_directory_path() / ("kit_net_tls_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto cert = (folder / "cert.pem").string();
+    auto key = (folder / "key.pem").string();
+    auto command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout "
+        + key + " -out " + cert + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "no openssl command to make a certificate";
+
+    httplib::SSLServer server(cert.c_str(), key.c_str());
+    bool reached = false;
+    server.Get("/json", [&](const httplib::Request&, httplib::Response& response) {
+        reached = true;
+        response.set_content("{}", "application/json");
+    });
+    int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+
+    std::optional<URLError> error;
+    bool succeeded = false;
+    RequestManager().get(
+        "https://127.0.0.1:" + std::to_string(port) + "/json", [&](const RequestManager::Reply&) { succeeded = true; },
+        [&](const URLError& e) { error = e; });
+    EXPECT_TRUE(settle());
+    server.stop();
+    thread.join();
+    std::filesystem::remove_all(folder);
+
+    EXPECT_FALSE(succeeded);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), URLError::Code::SecureConnectionFailed) << error->description();
+    EXPECT_FALSE(reached);
+}
