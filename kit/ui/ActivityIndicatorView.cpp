@@ -21,8 +21,17 @@ ActivityIndicatorView::ActivityIndicatorView(Style style)
 
 ActivityIndicatorView::~ActivityIndicatorView()
 {
-    if (m_animating)
+    if (m_counted)
         --s_animating;
+}
+
+void ActivityIndicatorView::updateCount()
+{
+    bool counted = m_animating && window();
+    if (counted != m_counted) {
+        m_counted = counted;
+        s_animating += counted ? 1 : -1;
+    }
 }
 
 int ActivityIndicatorView::animatingCount()
@@ -38,20 +47,16 @@ void ActivityIndicatorView::setColor(const Color& color)
 
 void ActivityIndicatorView::startAnimating()
 {
-    if (!m_animating) {
-        m_animating = true;
-        ++s_animating;
-    }
+    m_animating = true;
+    updateCount();
     setHidden(false);
     setNeedsDisplay();
 }
 
 void ActivityIndicatorView::stopAnimating()
 {
-    if (m_animating) {
-        m_animating = false;
-        --s_animating;
-    }
+    m_animating = false;
+    updateCount();
     if (m_hidesWhenStopped)
         setHidden(true);
     setNeedsDisplay();

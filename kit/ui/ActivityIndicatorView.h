@@ -22,13 +22,18 @@ public:
     bool hidesWhenStopped() const { return m_hidesWhenStopped; }
     void setHidesWhenStopped(bool);
 
-    // How many indicators spin somewhere (the shell keeps repainting while any do).
+    // How many indicators spin in a window (the shell keeps repainting while any do).
     static int animatingCount();
 
     Size sizeThatFits(Size) const override;
     void draw(Painter&) override;
 
+protected:
+    void didMoveToWindow() override { updateCount(); }
+
 private:
+    void updateCount();
+    bool m_counted { false };
     Style m_style;
     Color m_color;
     bool m_animating { false };

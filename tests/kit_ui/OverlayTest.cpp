@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/AlertViewDelegate.h"
 #include "kit/ui/Button.h"
@@ -121,6 +122,20 @@ TEST_F(OverlayTest, AnimatedHideFadesThenRemoves)
     EXPECT_EQ(hud->superview(), window.get());
     advance(ProgressHUD::animationDuration);
     EXPECT_FALSE(hud->superview());
+    EXPECT_EQ(ActivityIndicatorView::animatingCount(), 0);
+}
+
+TEST_F(OverlayTest, ASpinnerTakenOffTheScreenStopsAskingForFrames)
+{
+    auto kept = ProgressHUD::showHUDAddedTo(*window, Animated::No);
+    EXPECT_EQ(ActivityIndicatorView::animatingCount(), 1);
+    kept->removeFromSuperview();
+    EXPECT_EQ(ActivityIndicatorView::animatingCount(), 0) << "a removed overlay that is still referenced";
+    window->addSubview(kept);
+    EXPECT_EQ(ActivityIndicatorView::animatingCount(), 1);
+    kept.reset();
+    window->subviews().back()->removeFromSuperview();
+    EXPECT_EQ(ActivityIndicatorView::animatingCount(), 0);
 }
 
 }
