@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <random>
 
@@ -12,13 +13,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // The sample folder is built once (its first start draws all media) and copied for every test.
-// It is kept beside the test binary, keyed by the binary's build time; older copies go.
+// It is kept beside the test binary, keyed by the binary's build time and the hour, since the
+// sample readings' ages (and so the week and month rankings) count from the first start.
 fs::path sampleTemplate()
 {
     fs::path binary = fs::read_symlink("/proc/self/exe");
     struct stat self { };
     ::stat(binary.c_str(), &self);
-    auto stamp = std::to_string(self.st_mtim.tv_sec) + "-" + std::to_string(self.st_mtim.tv_nsec);
+    auto hour = std::chrono::duration_cast<std::chrono::hours>(std::chrono::system_clock::now().time_since_epoch());
+    auto stamp = std::to_string(self.st_mtim.tv_sec) + "-" + std::to_string(self.st_mtim.tv_nsec) + "-"
+        + std::to_string(hour.count());
     fs::path root = binary.parent_path() / "tamsola-server-sample";
     fs::path ready = root / stamp;
     if (fs::exists(ready / "complete"))
