@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ViewController.h"
 #include "kit/ui/TableView.h"
 
 using namespace kit;
@@ -213,4 +215,43 @@ TEST_F(TableTest, AutomaticInsetStartsTheRowsBelowTheBar)
     EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 0 })->convertToWindow({ 0, 0 }).y, 64);
     table->scrollToRowAtIndexPath({ 0, 19 }, TableViewScrollPosition::Bottom, Animated::No);
     EXPECT_EQ(table->contentOffset().y, 20 * 44 - 568);
+}
+
+namespace {
+
+// An article page: a table filling the screen's view under a translucent bar.
+class ArticlePage : public ViewController {
+public:
+    std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+    std::shared_ptr<TableView> tableView;
+    bool adjusts { true };
+
+protected:
+    void viewDidLoad() override
+    {
+        setAutomaticallyAdjustsScrollViewInsets(adjusts);
+        rows->counts = { 30 };
+        tableView = make<TableView>(view()->bounds());
+        tableView->setDataSource(rows);
+        tableView->setDelegate(rows);
+        view()->addSubview(tableView);
+    }
+};
+
+}
+
+TEST_F(TableTest, NavigationBarInsetAppliesWhereTheScreenLeavesItOn)
+{
+    for (bool adjusts : { true, false }) {
+        auto page = make<ArticlePage>();
+        page->adjusts = adjusts;
+        auto screen = make<Window>(Rect { 0, 0, 320, 568 });
+        screen->setRootViewController(make<NavigationController>(page));
+        screen->makeKeyAndVisible();
+        screen->layoutPass();
+        double top = adjusts ? 64 : 0;
+        EXPECT_EQ(page->tableView->contentOffset().y, -top) << adjusts;
+        EXPECT_EQ(page->tableView->cellForRowAtIndexPath({ 0, 0 })->convertToWindow({ 0, 0 }).y, top) << adjusts;
+        screen->setRootViewController(nullptr);
+    }
 }
