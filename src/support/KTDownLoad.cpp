@@ -1,0 +1,91 @@
+#include "support/KTDownLoad.h"
+
+#include "kit/core/Log.h"
+#include "kit/net/URLError.h"
+#include "kit/net/URLResponse.h"
+#include "kit/store/Files.h"
+#include "kit/store/Paths.h"
+
+namespace tamsola {
+
+namespace {
+
+// A name from the server becomes exactly one folder or file name, never a path.
+bool isPathComponent(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+}
+
+std::shared_ptr<KTDownLoad> KTDownLoad::initWithURL(const std::string& url)
+{
+    auto download = std::make_shared<KTDownLoad>();
+    download->request = kit::URLRequest(url, 60);
+    return download;
+}
+
+std::string KTDownLoad::filePath(const std::string& rootPath, const std::string& fileNameForPath, const std::string& typePath)
+{
+    if (!isPathComponent(rootPath) || !isPathComponent(fileNameForPath) || !isPathComponent(fileNameForPath + "." + typePath))
+        return {};
+    std::string folder = kit::Paths::library() + kit::format("/Caches/%@", rootPath) + kit::format("/%@", fileNameForPath);
+    return kit::format("%@/%@.%@", folder, fileNameForPath, typePath);
+}
+
+void KTDownLoad::start()
+{
+    contentLength = 0;
+    receiveLength = 0;
+    receiveData.clear();
+    m_statusCode = 0;
+    connection = kit::URLConnection::connectionWithRequest(request, shared_from_this());
+}
+
+void KTDownLoad::didReceiveResponse(kit::URLConnection&, const kit::URLResponse& response)
+{
+    kit::log("建立连接成功");
+    contentLength = response.expectedContentLength;
+    m_statusCode = response.statusCode;
+}
+
+void KTDownLoad::didReceiveData(kit::URLConnection&, std::string_view piece)
+{
+    receiveLength += static_cast<int64_t>(piece.size());
+    progress = static_cast<double>(receiveLength) / static_cast<double>(contentLength);
+    receiveData.append(piece);
+}
+
+void KTDownLoad::didFailWithError(kit::URLConnection&, const kit::URLError& error)
+{
+    kit::log("错误原因 : %@", error.description());
+    connection.reset();
+}
+
+void KTDownLoad::connectionDidFinishLoading(kit::URLConnection&)
+{
+    connection.reset();
+    // An error page is not the file that was asked for: it ends like a failed transfer.
+    if (m_statusCode < 200 || m_statusCode >= 300) {
+        kit::log("错误原因 : %@", kit::format("HTTP status %ld", m_statusCode));
+        return;
+    }
+    std::string path = filePath(rootPath, fileNameForPath, typePath);
+    if (path.empty()) {
+        kit::log("错误原因 : %@", "the file name cannot name a file");
+        return;
+    }
+    std::string library = kit::Paths::library();
+    std::string rootFolder = library + kit::format("/Caches/%@", rootPath);
+    std::string folder = rootFolder + kit::format("/%@", fileNameForPath);
+    (void)kit::Files::createDirectory(rootFolder, kit::Files::Intermediates::No);
+    (void)kit::Files::createDirectory(folder, kit::Files::Intermediates::No);
+    if (kit::Files::writeAtomically(path, receiveData)) {
+        kit::log("下载成功!存储路径为 : %@", path);
+        isFinished = true;
+    } else {
+        kit::log("下载失败");
+    }
+}
+
+}
