@@ -60,7 +60,8 @@ Node toNode(const Value& value)
     return nullptr;
 }
 
-std::optional<Value> fromNode(plist_t node)
+// Nil for the kinds Value has no form for; containers leave those out.
+Value fromNode(plist_t node)
 {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -88,8 +89,8 @@ std::optional<Value> fromNode(plist_t node)
         Value array = Value::array();
         uint32_t size = plist_array_get_size(node);
         for (uint32_t i = 0; i < size; ++i) {
-            if (auto item = fromNode(plist_array_get_item(node, i)))
-                array.append(*item);
+            if (Value item = fromNode(plist_array_get_item(node, i)); !item.isNil())
+                array.append(std::move(item));
         }
         return array;
     }
@@ -106,14 +107,14 @@ std::optional<Value> fromNode(plist_t node)
             MallocText key(rawKey);
             if (!item)
                 break;
-            if (auto converted = fromNode(item); converted && key)
-                dictionary.set(key.get(), *converted);
+            if (Value converted = fromNode(item); !converted.isNil() && key)
+                dictionary.set(key.get(), std::move(converted));
         }
         std::free(iterator);
         return dictionary;
     }
     default:
-        return std::nullopt;
+        return {};
     }
 }
 
@@ -128,7 +129,10 @@ std::optional<Value> PropertyList::parse(std::string_view bytes)
     if (!root)
         return std::nullopt;
     Node owner(root);
-    return fromNode(root);
+    Value value = fromNode(root);
+    if (value.isNil())
+        return std::nullopt;
+    return value;
 }
 
 std::optional<std::string> PropertyList::xml(const Value& value)
