@@ -46,6 +46,11 @@ public:
         m_start = m_last = touch.locationInWindow();
         m_lastTime = touch.timestamp();
         m_velocity = {};
+        // A finger on moving content catches it: the touch is a drag from the start.
+        if (m_scrollView.isDecelerating()) {
+            m_scrollView.beginDrag(m_start);
+            setState(State::Began);
+        }
     }
 
     void touchesMoved(const Touch& touch) override

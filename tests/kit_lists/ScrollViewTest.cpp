@@ -144,6 +144,21 @@ TEST_F(ListTest, TapsReachViewsInsideAndDragsScrollInstead)
     EXPECT_EQ(taps, 1) << "a drag that starts on a button scrolls";
     EXPECT_EQ(scroll->contentOffset(), (Point { 0, 100 }));
     EXPECT_FALSE(button->isHighlighted());
+
+    scroll->setContentOffset({ 0, 0 });
+    drag({ 100, 500 }, { 100, 460 }, false, 4, 0.05);
+    advance(0.02);
+    ASSERT_TRUE(scroll->isDecelerating());
+    Point onButton = button->convertToWindow({ 100, 30 });
+    ASSERT_GT(onButton.y, 0);
+    window->sendTouch(TouchPhase::Began, onButton, now());
+    double caught = scroll->contentOffset().y;
+    advance(0.05);
+    window->sendTouch(TouchPhase::Ended, onButton, now());
+    EXPECT_EQ(taps, 1) << "a touch on moving content stops it and presses nothing";
+    EXPECT_FALSE(scroll->isDecelerating());
+    advance(1);
+    EXPECT_EQ(scroll->contentOffset().y, caught);
 }
 
 TEST_F(ListTest, NestedScrollViewsShareTheAxes)
