@@ -5,6 +5,7 @@
 
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/CollectionViewDelegateFlowLayout.h"
+#include "kit/ui/TableView.h"
 
 using namespace kit;
 
@@ -168,4 +169,35 @@ TEST_F(CollectionTest, PerItemSizesAndLayoutChangesApplyAtTheNextLayout)
     grid->layoutIfNeeded();
     EXPECT_EQ(tile(2)->frame(), Rect(90, 0, 100, 40));
     EXPECT_EQ(grid->numberOfItemsInSection(0), 5);
+}
+
+namespace {
+
+// A home screen: delegate of its pager, its list and its grid at once.
+class HomeScreen : public TableViewDataSource, public TableViewDelegate, public CollectionViewDataSource, public CollectionViewDelegateFlowLayout {
+public:
+    std::vector<const ScrollView*> scrolled;
+    long numberOfRowsInSection(TableView&, long) override { return 50; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& t, IndexPath p) override { return t.dequeueReusableCellWithIdentifier("reco", p); }
+    long numberOfItemsInSection(CollectionView&, long) override { return 50; }
+    std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& v, IndexPath p) override { return v.dequeueReusableCellWithReuseIdentifier("coll", p); }
+    void scrollViewDidScroll(ScrollView& s) override { scrolled.push_back(&s); }
+};
+
+}
+
+TEST_F(CollectionTest, OneScreenHearsTheScrollingOfEveryViewItDelegates)
+{
+    auto home = std::make_shared<HomeScreen>();
+    auto pager = std::make_shared<ScrollView>(Rect { 0, 0, W, 460 });
+    pager->setDelegate(home);
+    auto list = std::make_shared<TableView>(Rect { W, 0, W, 460 });
+    list->setDataSource(home);
+    list->setDelegate(home);
+    grid->setDataSource(home);
+    grid->setDelegate(home);
+    pager->setContentOffset({ W, 0 });
+    list->setContentOffset({ 0, 100 });
+    grid->setContentOffset({ 0, 100 });
+    EXPECT_EQ(home->scrolled, (std::vector<const ScrollView*> { pager.get(), list.get(), grid.get() }));
 }
