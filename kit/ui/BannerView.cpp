@@ -200,6 +200,9 @@ long BannerView::wrap(long index) const
 void BannerView::layoutSubviews()
 {
     Rect b = bounds();
+    if (b.size == m_laidOutSize)
+        return;
+    m_laidOutSize = b.size;
     m_scrollView->setFrame(b);
     m_dots->setFrame({ 0, b.height() - titleStripHeight, b.width(), titleStripHeight });
     reloadPages();

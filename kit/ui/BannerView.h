@@ -89,6 +89,7 @@ private:
     long m_centerIndex { 0 };
     long m_currentIndex { 0 };
     bool m_recentring { false };
+    Size m_laidOutSize;
     bool m_touchDown { false };
     std::shared_ptr<ScrollView> m_scrollView;
     std::shared_ptr<ScrollDelegate> m_scrollDelegate;
