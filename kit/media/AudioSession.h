@@ -12,7 +12,9 @@ namespace kit {
 // Main thread only.
 class AudioSession {
 public:
-    enum class Category { SoloAmbient, Playback, PlayAndRecord };
+    enum class Category { SoloAmbient,
+        Playback,
+        PlayAndRecord };
 
     static AudioSession& sharedInstance();
 

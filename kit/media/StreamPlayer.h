@@ -16,7 +16,9 @@ namespace kit {
 // file. Main thread only.
 class StreamPlayer {
 public:
-    enum class Status { Loading, ReadyToPlay, Failed };
+    enum class Status { Loading,
+        ReadyToPlay,
+        Failed };
 
     explicit StreamPlayer(std::string url);
     ~StreamPlayer();

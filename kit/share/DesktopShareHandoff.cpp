@@ -7,8 +7,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "kit/core/RunLoop.h"
 #include "kit/core/Value.h"

@@ -4,7 +4,10 @@
 
 namespace kit {
 
-enum class ShareContentType { Auto, Text, Image, WebPage };
+enum class ShareContentType { Auto,
+    Text,
+    Image,
+    WebPage };
 
 // What one share sends: a text, a picture (a named image of the application's resources), the
 // address of the shared page, a title, and the kind of content (Auto: let the target decide).

@@ -7,7 +7,11 @@
 namespace kit {
 
 // The services content can be shared to.
-enum class ShareTarget { Weibo, QQFriend, QQZone, WeChatTimeline, WeChatChat };
+enum class ShareTarget { Weibo,
+    QQFriend,
+    QQZone,
+    WeChatTimeline,
+    WeChatChat };
 
 // A stable name for settings and logs ("weibo", "qq_friend", "qq_zone", "wechat_timeline",
 // "wechat_chat").

@@ -151,7 +151,7 @@ TEST_F(AudioPlayerTest, SourceConvertsRateAndChannelsAndAppliesVolume)
     writeWav(path, 22050, 1, frames, [](int64_t f, int) { return static_cast<float>(f) / 200.0f; });
     auto file = SoundFile::open(path);
     ASSERT_TRUE(file);
-    PlaybackSource source(std::move(file), [] { });
+    PlaybackSource source(std::move(file), [] {});
     source.setVolume(0.5f);
 
     AudioSpec spec { 44100, 2 };
