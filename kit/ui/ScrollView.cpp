@@ -143,7 +143,6 @@ void ScrollView::setContentSize(Size size)
     if (size == m_contentSize)
         return;
     m_contentSize = size;
-    contentSizeDidChange();
     for (auto* refresh : { m_refreshHeader.get(), m_refreshFooter.get() }) {
         if (refresh)
             refresh->scrollViewContentSizeDidChange(*this);

@@ -114,10 +114,8 @@ protected:
     virtual void highlightElement(std::optional<IndexPath>) { }
     virtual void tapElement(IndexPath) { }
 
-    // Every change of the content offset ends here (subclasses tile their content after it).
+    // Every change of the content offset comes here first, then to the delegate.
     virtual void contentOffsetDidChange() { }
-    // Subclasses that keep a content size of their own recompute it here.
-    virtual void contentSizeDidChange() { }
 
 private:
     struct OffsetAnimation;
