@@ -28,8 +28,9 @@ public:
 // A view whose content (its subviews) is larger than itself and is moved by dragging. The
 // content offset is the bounds origin. A drag starts once the finger has moved 10 points along
 // an axis the view can scroll; until then the touch belongs to the view under the finger, so a
-// tap reaches cells and buttons (a touch on content still moving after a drag only stops it). Movement after a drag (deceleration, paging, bouncing back) and
-// animated offset changes run on the main run loop's clock. With paging the view always comes
+// tap reaches cells and buttons (a touch on content still moving after a drag only stops it).
+// Movement after a drag (deceleration, paging, bouncing back) and animated offset changes run
+// on the main run loop's clock. With paging the view always comes
 // to rest on a multiple of its size. The delegate is held weakly; pull-to-refresh views that
 // are attached are owned.
 class ScrollView : public View {
