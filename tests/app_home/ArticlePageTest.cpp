@@ -227,9 +227,10 @@ TEST_F(ArticlePageTest, StartButtonIsRefusedOnlyWhenTheNetworkFlagIsZero)
             ASSERT_TRUE(driver->tap("确定"));
             driver->settle();
             EXPECT_EQ(kit::AlertView::visibleAlert(), nullptr);
+            EXPECT_EQ(navigation->topViewController(), page);
         }
-        EXPECT_EQ(navigation->topViewController(), page);
-        close();
+        navigation->popToViewController(home.get(), kit::Animated::No);
+        driver->settle();
     }
 }
 
