@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
-#include <mutex>
 #include <vector>
 
 #include "kit/core/Geometry.h"

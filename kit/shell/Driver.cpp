@@ -476,7 +476,8 @@ bool Driver::runScript(std::istream& script, std::ostream& errors)
         ++number;
         std::string error;
         if (!runLine(line, error)) {
-            errors << "line " << number << ": " << line << "\n  " << error << "\non screen:\n" << screenDescription();
+            errors << "line " << number << ": " << line << "\n  " << error << "\non screen:\n"
+                   << screenDescription();
             return false;
         }
     }
@@ -496,7 +497,8 @@ int runDriverMain(int argc, char** argv, std::function<void()> launchApp, std::f
             double w = 0;
             double h = 0;
             if (!v || std::sscanf(v, "%lfx%lf", &w, &h) != 2 || w <= 0 || h <= 0) {
-                std::cerr << "bad --screen (want WxH, e.g. 375x667)\n" << usage;
+                std::cerr << "bad --screen (want WxH, e.g. 375x667)\n"
+                          << usage;
                 return 2;
             }
             screen = { w, h };
@@ -520,7 +522,8 @@ int runDriverMain(int argc, char** argv, std::function<void()> launchApp, std::f
         } else if (scriptPath.empty() && (arg.empty() || arg[0] != '-')) {
             scriptPath = arg;
         } else {
-            std::cerr << "unknown argument: " << arg << "\n" << usage;
+            std::cerr << "unknown argument: " << arg << "\n"
+                      << usage;
             return 2;
         }
     }

@@ -8,7 +8,9 @@ namespace kit {
 // Large white (37 points) or small white/grey (20 points).
 class ActivityIndicatorView : public View {
 public:
-    enum class Style { WhiteLarge, White, Gray };
+    enum class Style { WhiteLarge,
+        White,
+        Gray };
 
     explicit ActivityIndicatorView(Style = Style::WhiteLarge);
     ~ActivityIndicatorView() override;

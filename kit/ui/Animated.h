@@ -2,6 +2,7 @@
 
 namespace kit {
 
-enum class Animated { No, Yes };
+enum class Animated { No,
+    Yes };
 
 }

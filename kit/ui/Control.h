@@ -20,10 +20,19 @@ enum class ControlEvent : unsigned {
     EditingDidEnd = 1 << 18,
     EditingDidEndOnExit = 1 << 19,
 };
-constexpr ControlEvent operator|(ControlEvent a, ControlEvent b) { return ControlEvent(unsigned(a) | unsigned(b)); }
-constexpr bool operator&(ControlEvent a, ControlEvent b) { return (unsigned(a) & unsigned(b)) != 0; }
+constexpr ControlEvent operator|(ControlEvent a, ControlEvent b)
+{
+    return ControlEvent(unsigned(a) | unsigned(b));
+}
+constexpr bool operator&(ControlEvent a, ControlEvent b)
+{
+    return (unsigned(a) & unsigned(b)) != 0;
+}
 
-enum class ControlState : unsigned { Normal = 0, Highlighted = 1, Disabled = 2, Selected = 4 };
+enum class ControlState : unsigned { Normal = 0,
+    Highlighted = 1,
+    Disabled = 2,
+    Selected = 4 };
 
 // A view that reports touches as events to targets. Targets are callbacks; they do not keep
 // the receiver alive: the member-function form holds a weak_ptr and does nothing once the

@@ -153,10 +153,10 @@ void ProgressHUD::hide(Animated animated)
     uint64_t generation = ++m_generation;
     if (animated == Animated::Yes && alpha() > 0) {
         std::weak_ptr<ProgressHUD> weak = weakSelf<ProgressHUD>();
-        View::animate(animationDuration, [this] { setAlpha(0); }, [weak, generation](bool) {
+        View::animate(
+            animationDuration, [this] { setAlpha(0); }, [weak, generation](bool) {
             if (auto hud = weak.lock(); hud && hud->m_generation == generation)
-                hud->done();
-        });
+                hud->done(); });
     } else {
         setAlpha(0);
         done();

@@ -9,7 +9,10 @@ namespace kit {
 class View;
 class Window;
 
-enum class TouchPhase { Began, Moved, Ended, Cancelled };
+enum class TouchPhase { Began,
+    Moved,
+    Ended,
+    Cancelled };
 
 // One finger on the window. Locations are kept in window coordinates and converted on request.
 class Touch {

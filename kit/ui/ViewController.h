@@ -67,7 +67,9 @@ private:
     ViewController* m_parent { nullptr };
     bool m_automaticallyAdjustsScrollViewInsets { true };
     bool m_appeared { false };
-    enum class Transition { None, Appearing, Disappearing };
+    enum class Transition { None,
+        Appearing,
+        Disappearing };
     Transition m_transition { Transition::None };
     Animated m_transitionAnimated { Animated::No };
 };

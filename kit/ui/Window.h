@@ -18,7 +18,9 @@ class ViewController;
 // and keeps overlay levels (keyboard, then alerts) above every ordinary subview.
 class Window : public View {
 public:
-    enum class Level { Normal = 0, Keyboard = 1, Alert = 2 };
+    enum class Level { Normal = 0,
+        Keyboard = 1,
+        Alert = 2 };
 
     Window();
     explicit Window(const Rect& frame);

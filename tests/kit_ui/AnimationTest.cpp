@@ -12,10 +12,10 @@ TEST_F(AnimationTest, FramesMoveOnTheClockAndCompletionsRunWhenTimeIsUp)
     auto panel = make<View>(Rect { 0, 568, 320, 142 });
     window->addSubview(panel);
     int completions = 0;
-    View::animate(0.2, [&] { panel->setFrame({ 0, 426, 320, 142 }); }, [&](bool finished) {
+    View::animate(
+        0.2, [&] { panel->setFrame({ 0, 426, 320, 142 }); }, [&](bool finished) {
         EXPECT_TRUE(finished);
-        ++completions;
-    });
+        ++completions; });
     EXPECT_EQ(panel->frame(), (Rect { 0, 426, 320, 142 })) << "the model value changes at once";
     EXPECT_EQ(panel->presentationFrame().y(), 568);
     advance(0.1);
@@ -31,7 +31,8 @@ TEST_F(AnimationTest, AlphaAndDelayAndZeroDuration)
 {
     auto view = make<View>(Rect { 0, 0, 10, 10 });
     window->addSubview(view);
-    View::animate(0.3, 0.5, [&] { view->setAlpha(0); }, nullptr);
+    View::animate(
+        0.3, 0.5, [&] { view->setAlpha(0); }, nullptr);
     advance(0.4);
     EXPECT_EQ(view->presentationAlpha(), 1) << "waits for its delay";
     advance(0.25);
@@ -40,7 +41,8 @@ TEST_F(AnimationTest, AlphaAndDelayAndZeroDuration)
     EXPECT_EQ(view->presentationAlpha(), 0);
 
     bool done = false;
-    View::animate(0, [&] { view->setAlpha(1); }, [&](bool) { done = true; });
+    View::animate(
+        0, [&] { view->setAlpha(1); }, [&](bool) { done = true; });
     EXPECT_EQ(view->presentationAlpha(), 1);
     EXPECT_FALSE(done) << "completion comes from the run loop, not inline";
     advance(0);
