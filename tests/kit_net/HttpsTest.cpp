@@ -1,5 +1,6 @@
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -31,6 +32,8 @@ TEST_F(NetTest, HttpsRefusesAnUntrustedCertificate)
     });
     int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     std::optional<URLError> error;
     bool succeeded = false;
