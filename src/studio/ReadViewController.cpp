@@ -13,6 +13,7 @@
 #include "kit/ui/Screen.h"
 #include "models/Login.h"
 #include "models/Slider.h"
+#include "studio/ChooseMusicViewController.h"
 #include "studio/ReadContentTableViewCell.h"
 #include "studio/ReadTableViewCell.h"
 #include "support/AddColor.h"
@@ -146,8 +147,11 @@ void ReadViewController::pushChooseMusicPage(kit::View*)
 
 void ReadViewController::openMusicPicker()
 {
-    // The music picker, the reading flow's next step, is pushed here with finallDic and
-    // uploadDic once it exists.
+    auto music = kit::make<ChooseMusicViewController>();
+    music->setFinallDic(finallDic);
+    music->setUploadDic(uploadDic);
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(music, kit::Animated::Yes);
 }
 
 }

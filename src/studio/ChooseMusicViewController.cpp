@@ -1,0 +1,211 @@
+#include "studio/ChooseMusicViewController.h"
+
+#include "app/Settings.h"
+#include "kit/media/AudioSession.h"
+#include "kit/media/StreamPlayer.h"
+#include "kit/net/Url.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Control.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "models/Music.h"
+#include "models/Slider.h"
+#include "studio/ChooseMusicTableViewCell.h"
+#include "studio/ChoosePicViewController.h"
+#include "studio/PickerParts.h"
+#include "studio/SaiView.h"
+#include "support/AddColor.h"
+#include "support/CircleButton.h"
+#include "support/PerfectNetworkHandler.h"
+
+namespace tamsola {
+
+namespace {
+
+constexpr const char* allStylesId = "10000";
+
+// One row per object of a list reply that has the id the upload needs.
+std::vector<std::shared_ptr<Slider>> musicFromReply(const kit::Value& reply)
+{
+    std::vector<std::shared_ptr<Slider>> rows;
+    for (size_t i = 0; i < (reply.isArray() ? reply.count() : 0); ++i) {
+        if (!reply[i].isDictionary())
+            continue;
+        auto music = Slider::initWithDic(reply[i]);
+        if (music->idd.isNumber())
+            rows.push_back(music);
+    }
+    return rows;
+}
+
+}
+
+void ChooseMusicViewController::viewDidLoad()
+{
+    auto bounds = view()->bounds();
+    double W = bounds.width();
+    double H = bounds.height();
+    auto self = std::static_pointer_cast<ChooseMusicViewController>(shared_from_this());
+    std::weak_ptr<ChooseMusicViewController> weak = self;
+
+    navigationItem().setTitleView(PickerParts::titleView("选择音乐", W));
+    view()->setBackgroundColor(AddColor::readBgColor());
+
+    tableView = kit::make<kit::TableView>(kit::Rect { 7, 115, W - 14, H - 166 }, kit::TableViewStyle::Plain);
+    tableView->setRowHeight(rowHeight);
+    tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    tableView->setDataSource(std::weak_ptr<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<kit::TableViewDelegate>(self));
+    tableView->registerClass<ChooseMusicTableViewCell>(ChooseMusicTableViewCell::reuseIdentifier);
+    view()->addSubview(tableView);
+
+    auto strip = PickerParts::styleStrip(W);
+    headerImageView = strip.strip;
+    cir = strip.button;
+    spotView = strip.triangle;
+    cir->setTarget(weak, &ChooseMusicViewController::fenlei);
+    view()->addSubview(headerImageView);
+
+    footerButton = PickerParts::footerButton({ W, H }, [weak] {
+        if (auto screen = weak.lock())
+            screen->next();
+    });
+    view()->addSubview(footerButton);
+
+    data();
+    m_choiceObserver = kit::NotificationCenter::defaultCenter().observe(SaiView::choiceNotification, [weak](const kit::Notification& note) {
+        if (auto screen = weak.lock())
+            screen->setValueAction(note);
+    });
+}
+
+void ChooseMusicViewController::viewWillAppear(kit::Animated)
+{
+    if (auto* navigation = navigationController())
+        navigation->setNavigationBarHidden(false, kit::Animated::No);
+    setAutomaticallyAdjustsScrollViewInsets(false);
+}
+
+void ChooseMusicViewController::data()
+{
+    if (music_id == allStylesId)
+        music_id.reset();
+    std::string url = music_id ? kit::format("%@/api/musics.json?music_style_id=%@", Settings::serverUrl(), *music_id)
+                               : kit::format("%@/api/musics.json", Settings::serverUrl());
+    auto screen = std::static_pointer_cast<ChooseMusicViewController>(shared_from_this());
+    PerfectNetworkHandler::getDataWithUrl(url, [screen](const kit::Value& reply) {
+        screen->musicArr = musicFromReply(reply);
+        screen->tableView->reloadData();
+    });
+}
+
+void ChooseMusicViewController::fenlei(kit::View*)
+{
+    fenleiData();
+}
+
+void ChooseMusicViewController::fenleiData()
+{
+    auto screen = std::static_pointer_cast<ChooseMusicViewController>(shared_from_this());
+    PerfectNetworkHandler::getDataWithUrl(kit::format("%@/api/music_styles.json", Settings::serverUrl()), [screen](const kit::Value& reply) {
+        screen->musicTypeArr = SaiView::stylesFromReply(reply);
+        screen->createSai();
+    });
+}
+
+void ChooseMusicViewController::createSai()
+{
+    // Replies to earlier taps may arrive while a pop-up is up: only the latest one stays.
+    closeSai();
+    std::weak_ptr<ChooseMusicViewController> weak = std::static_pointer_cast<ChooseMusicViewController>(shared_from_this());
+    cover = PickerParts::cover(view()->bounds(), [weak] {
+        if (auto screen = weak.lock())
+            screen->coverClick();
+    });
+    view()->addSubview(cover);
+
+    sai = kit::make<SaiView>(kit::Rect { 0, 0, 261, 276 });
+    sai->setCenter(view()->bounds().center());
+    if (music_name)
+        sai->setSelectName(music_name);
+    sai->setMusicTypeArr(musicTypeArr);
+    view()->addSubview(sai);
+}
+
+void ChooseMusicViewController::coverClick()
+{
+    closeSai();
+}
+
+void ChooseMusicViewController::closeSai()
+{
+    if (sai)
+        sai->removeFromSuperview();
+    if (cover)
+        cover->removeFromSuperview();
+    sai.reset();
+    cover.reset();
+}
+
+void ChooseMusicViewController::setValueAction(const kit::Notification& note)
+{
+    if (!sai || sai->superview() != view().get())
+        return;
+    music_id = note.object["id"].text();
+    music_name = note.object["name"].text();
+    cir->myLabel->setText(*music_name);
+    data();
+    closeSai();
+}
+
+std::string ChooseMusicViewController::previewAddress(const kit::Value& fileUrl)
+{
+    return Settings::serverUrl() + kit::net::escapeAddress(fileUrl.text());
+}
+
+long ChooseMusicViewController::numberOfRowsInSection(kit::TableView&, long)
+{
+    return static_cast<long>(musicArr.size());
+}
+
+std::shared_ptr<kit::TableViewCell> ChooseMusicViewController::cellForRowAtIndexPath(kit::TableView& table, kit::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<ChooseMusicTableViewCell>(table.dequeueReusableCellWithIdentifier(ChooseMusicTableViewCell::reuseIdentifier, indexPath));
+    cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
+    cell->setMusic(musicArr.at(static_cast<size_t>(indexPath.row)));
+    cell->setIndexPath_row(indexPath.row);
+    return cell;
+}
+
+void ChooseMusicViewController::didSelectRowAtIndexPath(kit::TableView&, kit::IndexPath indexPath)
+{
+    auto music = musicArr.at(static_cast<size_t>(indexPath.row));
+    kit::AudioSession::sharedInstance().setCategory(kit::AudioSession::Category::Playback);
+    player.reset();
+    player = std::make_shared<kit::StreamPlayer>(previewAddress(music->file_url));
+    player->play();
+
+    finallDic.set("file_url", kit::format("%@%@", Settings::serverUrl(), music->file_url));
+    finallDic.set("musicName", kit::format("%@", music->name));
+    isChoose = true;
+    uploadDic.set("music_id", music->idd);
+}
+
+void ChooseMusicViewController::next()
+{
+    if (!isChoose) {
+        kit::make<kit::AlertView>("提示", "请选择一个背景音乐", std::weak_ptr<kit::AlertViewDelegate>(), "好")->show();
+        return;
+    }
+    auto pictures = kit::make<ChoosePicViewController>();
+    pictures->setFinallDic(finallDic);
+    pictures->setUploadDic(uploadDic);
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(pictures, kit::Animated::Yes);
+    if (player)
+        player->pause();
+}
+
+}

@@ -1,0 +1,376 @@
+#include "PickersTest.h"
+
+#include "kit/core/NotificationCenter.h"
+#include "kit/media/AudioSession.h"
+#include "kit/media/StreamPlayer.h"
+#include "kit/net/Url.h"
+#include "kit/render/Image.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Control.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "models/Music.h"
+#include "models/Slider.h"
+#include "studio/ChooseMusicTableViewCell.h"
+#include "studio/ChooseMusicViewController.h"
+#include "studio/ChoosePicViewController.h"
+#include "studio/ReadViewController.h"
+#include "studio/SaiView.h"
+#include "support/AddColor.h"
+#include "support/CircleButton.h"
+
+using kit::Rect;
+using tamsola::AddColor;
+using tamsola::ChooseMusicTableViewCell;
+using tamsola::ChooseMusicViewController;
+
+class ChooseMusicTest : public PickersTest {
+protected:
+    std::vector<std::string> rowNames(ChooseMusicViewController& picker)
+    {
+        std::vector<std::string> names;
+        for (auto& music : picker.musicArr)
+            names.push_back(music->name.text());
+        return names;
+    }
+    std::vector<std::string> serverNames(const std::string& target)
+    {
+        std::vector<std::string> names;
+        auto list = serverList(target);
+        for (size_t i = 0; i < list.count(); ++i)
+            names.push_back(list[i]["name"].text());
+        return names;
+    }
+    std::shared_ptr<tamsola::Slider> record(ChooseMusicViewController& picker, const std::string& name)
+    {
+        for (auto& music : picker.musicArr) {
+            if (music->name.text() == name)
+                return music;
+        }
+        ADD_FAILURE() << "no row " << name;
+        return nullptr;
+    }
+    // The rows whose dot is filled, by name.
+    std::vector<std::string> filledDots(ChooseMusicViewController& picker)
+    {
+        std::vector<std::string> names;
+        for (auto& cell : picker.tableView->visibleCells()) {
+            auto row = std::dynamic_pointer_cast<ChooseMusicTableViewCell>(cell);
+            EXPECT_NE(row, nullptr);
+            if (row->spotImageView->image() == kit::Image::named(ChooseMusicTableViewCell::filledDot))
+                names.push_back(row->musicLabel->text());
+        }
+        return names;
+    }
+};
+
+TEST_F(ChooseMusicTest, LaysOutTheScreenOnEveryPhoneSize)
+{
+    for (kit::Size screen : { kit::Size { 320, 480 }, kit::Size { 320, 568 }, kit::Size { 375, 667 }, kit::Size { 414, 736 } }) {
+        SCOPED_TRACE(testing::Message() << screen.width << "x" << screen.height);
+        launch(screen);
+        auto picker = openMusic();
+        ASSERT_NE(picker, nullptr);
+        double W = screen.width;
+        double H = screen.height;
+        EXPECT_EQ(picker->view()->bounds(), (Rect { 0, 0, W, H }));
+        auto title = std::dynamic_pointer_cast<kit::Label>(picker->navigationItem().titleView());
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), "选择音乐");
+        EXPECT_EQ(title->textColor(), kit::Color::white());
+        EXPECT_EQ(title->frame().height(), 20);
+        EXPECT_EQ(picker->view()->backgroundColor(), AddColor::readBgColor());
+        EXPECT_FALSE(navigation->isNavigationBarHidden());
+        EXPECT_FALSE(picker->automaticallyAdjustsScrollViewInsets());
+
+        EXPECT_EQ(picker->tableView->frame(), (Rect { 7, 115, W - 14, H - 166 }));
+        EXPECT_EQ(picker->tableView->rowHeight(), 60);
+        EXPECT_EQ(picker->tableView->separatorStyle(), kit::TableViewCellSeparatorStyle::None);
+        EXPECT_EQ(picker->tableView->contentInset(), kit::EdgeInsets {});
+        EXPECT_EQ(picker->tableView->adjustedContentInset(), kit::EdgeInsets {});
+        EXPECT_EQ(picker->headerImageView->frame(), (Rect { 0, 64, W, 44 }));
+        EXPECT_EQ(picker->headerImageView->backgroundColor(), AddColor::readBgColor());
+        EXPECT_TRUE(picker->headerImageView->isUserInteractionEnabled());
+        EXPECT_EQ(picker->cir->frame(), (Rect { 20, 9, 100, 34 }));
+        EXPECT_EQ(picker->cir->bgImageView->backgroundColor(), AddColor::navGreen());
+        EXPECT_EQ(picker->cir->bgImageView->cornerRadius(), 15);
+        EXPECT_EQ(picker->cir->myLabel->frame(), (Rect { 25, 5, 90, 24 }));
+        EXPECT_EQ(picker->cir->myLabel->text(), "全部");
+        EXPECT_EQ(picker->cir->myLabel->textColor(), kit::Color::white());
+        EXPECT_EQ(picker->spotView->frame(), (Rect { 65, 12, 10, 10 }));
+        EXPECT_EQ(picker->spotView->superview(), picker->cir.get());
+        EXPECT_EQ(picker->spotView->image(), kit::Image::named("icon_triangle"));
+        EXPECT_EQ(picker->footerButton->frame(), (Rect { 7, H - 51, W - 14, 44 }));
+        EXPECT_EQ(picker->footerButton->backgroundColor(), AddColor::navGreen());
+        EXPECT_EQ(picker->footerButton->currentTitle(), "下一步");
+
+        auto row = std::dynamic_pointer_cast<ChooseMusicTableViewCell>(picker->tableView->cellForRowAtIndexPath({ 0, 0 }));
+        ASSERT_NE(row, nullptr);
+        double w = row->contentView()->bounds().width();
+        EXPECT_EQ(row->contentView()->bounds().height(), 60);
+        EXPECT_EQ(row->spotImageView->frame(), (Rect { 20, 25, 10, 10 }));
+        EXPECT_EQ(row->musicLabel->frame(), (Rect { 40, 20, w - 40, 20 }));
+        EXPECT_EQ(row->selectionStyle(), kit::TableViewCellSelectionStyle::None);
+        if (screen.width == 375)
+            writeScreenshot("music-375x667.png");
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ChooseMusicTest, ListsAllMusicThenOneStyleThenAllAgain)
+{
+    launch();
+    auto picker = openMusic();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(targets("/api/musics.json"), std::vector<std::string> { "/api/musics.json" });
+    EXPECT_EQ(rowNames(*picker), serverNames("/api/musics.json"));
+    EXPECT_EQ(picker->musicArr.size(), 6u);
+    EXPECT_EQ(picker->tableView->numberOfRowsInSection(0), 6);
+
+    struct Step {
+        const char* style;
+        const char* request;
+        size_t rows;
+    };
+    const Step steps[] = {
+        { "民乐", "/api/musics.json?music_style_id=3", 2 },
+        { "摇滚", "/api/musics.json?music_style_id=4", 0 },
+        { "古典", "/api/musics.json?music_style_id=1", 2 },
+        { "全部", "/api/musics.json", 6 },
+        { "轻音乐", "/api/musics.json?music_style_id=2", 2 },
+    };
+    std::optional<std::string> current;
+    for (auto& step : steps) {
+        SCOPED_TRACE(step.style);
+        server().clearReceivedRequests();
+        tapStyleButton();
+        EXPECT_EQ(targets("/api/music_styles.json"), std::vector<std::string> { "/api/music_styles.json" });
+        ASSERT_NE(picker->sai, nullptr);
+        ASSERT_NE(picker->cover, nullptr);
+        EXPECT_EQ(picker->sai->selectName, current);
+        EXPECT_EQ(picker->musicTypeArr.size(), 5u);
+        EXPECT_EQ(picker->musicTypeArr.front()->name, kit::Value("全部"));
+        if (std::string(step.style) == "古典")
+            writeScreenshot("music-styles-375x667.png");
+
+        tap(step.style);
+        driver->settle();
+        EXPECT_EQ(picker->sai, nullptr);
+        EXPECT_EQ(picker->cover, nullptr);
+        EXPECT_EQ(driver->viewsOfType<tamsola::SaiView>().size(), 0u);
+        EXPECT_EQ(targets("/api/musics.json"), std::vector<std::string> { step.request });
+        EXPECT_EQ(picker->cir->myLabel->text(), step.style);
+        EXPECT_EQ(picker->music_name, std::optional<std::string>(step.style));
+        EXPECT_EQ(picker->music_id.has_value(), std::string(step.style) != "全部");
+        EXPECT_EQ(picker->musicArr.size(), step.rows);
+        EXPECT_EQ(rowNames(*picker), serverNames(step.request));
+        current = step.style;
+    }
+}
+
+TEST_F(ChooseMusicTest, StylePopUpMarksTheCurrentStyleAndClosesOnTheCover)
+{
+    launch();
+    auto picker = openMusic();
+    ASSERT_NE(picker, nullptr);
+    tapStyleButton();
+    ASSERT_NE(picker->sai, nullptr);
+    EXPECT_EQ(picker->sai->frame(), (Rect { 57, 195.5, 261, 276 }));
+    EXPECT_EQ(picker->cover->frame(), picker->view()->bounds());
+    EXPECT_EQ(picker->cover->backgroundColor(), (kit::Color { 0, 0, 0, 0.5 }));
+    EXPECT_EQ(picker->view()->subviews().back(), picker->sai);
+    EXPECT_EQ(picker->view()->subviews()[picker->view()->subviews().size() - 2], picker->cover);
+
+    server().clearReceivedRequests();
+    driver->tapAt({ 20, 150 });
+    driver->settle();
+    EXPECT_EQ(picker->sai, nullptr);
+    EXPECT_EQ(picker->cover, nullptr);
+    EXPECT_TRUE(server().receivedRequests().empty());
+    EXPECT_EQ(picker->cir->myLabel->text(), "全部");
+    EXPECT_FALSE(picker->music_name.has_value());
+
+    // A choice announced while this screen has no pop-up open is not this screen's.
+    auto choice = kit::Value::dictionary();
+    choice.set("id", "3");
+    choice.set("name", "民乐");
+    kit::NotificationCenter::defaultCenter().post("传music_id", choice);
+    driver->settle();
+    EXPECT_TRUE(server().receivedRequests().empty());
+    EXPECT_EQ(picker->cir->myLabel->text(), "全部");
+    EXPECT_EQ(picker->musicArr.size(), 6u);
+}
+
+TEST_F(ChooseMusicTest, OverlappingStyleRequestsLeaveOnePopUp)
+{
+    launch();
+    auto picker = openMusic();
+    ASSERT_NE(picker, nullptr);
+    standin::Fault slow { standin::Fault::Kind::Delay };
+    slow.delaySeconds = 1;
+    server().setFault("/api/music_styles.json", slow);
+    picker->fenlei(nullptr);
+    picker->fenlei(nullptr);
+    picker->fenlei(nullptr);
+    driver->settle();
+    EXPECT_EQ(targets("/api/music_styles.json").size(), 3u);
+    EXPECT_EQ(driver->viewsOfType<tamsola::SaiView>().size(), 1u);
+    size_t covers = 0;
+    for (auto& view : picker->view()->subviews())
+        covers += std::dynamic_pointer_cast<kit::Control>(view) && !std::dynamic_pointer_cast<kit::Button>(view) ? 1 : 0;
+    EXPECT_EQ(covers, 1u);
+    picker->coverClick();
+    EXPECT_EQ(driver->viewsOfType<tamsola::SaiView>().size(), 0u);
+}
+
+TEST_F(ChooseMusicTest, RepliesThatAreNotListsAndMissingReplies)
+{
+    struct Case {
+        const char* what;
+        std::optional<standin::Fault::Kind> musicFault;
+        std::optional<standin::Fault::Kind> stylesFault;
+        size_t rows;
+        std::optional<size_t> popUpEntries;
+    };
+    const Case cases[] = {
+        { "a JSON object for the list", standin::Fault::Kind::ObjectForArray, std::nullopt, 0, 5 },
+        { "an HTML page for the list", standin::Fault::Kind::HtmlBody, std::nullopt, 0, 5 },
+        { "a JSON object for the styles", std::nullopt, standin::Fault::Kind::ObjectForArray, 6, 1 },
+        { "no reply and nothing cached", standin::Fault::Kind::ServerError, standin::Fault::Kind::ServerError, 0, std::nullopt },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        launch();
+        if (c.musicFault)
+            server().setFault("/api/musics.json", standin::Fault { *c.musicFault });
+        if (c.stylesFault)
+            server().setFault("/api/music_styles.json", standin::Fault { *c.stylesFault });
+        auto picker = openMusic();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->musicArr.size(), c.rows);
+        EXPECT_EQ(picker->tableView->numberOfRowsInSection(0), static_cast<long>(c.rows));
+        tapStyleButton();
+        EXPECT_EQ(picker->sai != nullptr, c.popUpEntries.has_value());
+        if (c.popUpEntries && picker->sai) {
+            EXPECT_EQ(picker->sai->musicTypeArr.size(), *c.popUpEntries);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ChooseMusicTest, TappedRowPlaysItsPreviewAndFillsTheFlow)
+{
+    launch();
+    auto picker = openMusic();
+    ASSERT_NE(picker, nullptr);
+    kit::Value finallDic = article->finallDic;
+    EXPECT_TRUE(picker->finallDic.identical(finallDic));
+    EXPECT_TRUE(picker->uploadDic.identical(uploadDic));
+    EXPECT_EQ(filledDots(*picker), std::vector<std::string> {});
+
+    struct Case {
+        const char* name;
+        const char* fileName;
+    };
+    for (auto& c : { Case { "古筝 小调", "古筝 小调" }, Case { "清晨", "qingchen" }, Case { "清晨", "qingchen" } }) {
+        SCOPED_TRACE(c.name);
+        auto music = record(*picker, c.name);
+        ASSERT_NE(music, nullptr);
+        std::string fileUrl = music->file_url.text();
+        ASSERT_NE(fileUrl.find(c.fileName), std::string::npos);
+        server().clearReceivedRequests();
+        auto* previous = picker->player.get();
+
+        tap(c.name);
+        ASSERT_NE(picker->player, nullptr);
+        EXPECT_NE(picker->player.get(), previous);
+        EXPECT_TRUE(picker->player->isPlaying());
+        EXPECT_EQ(kit::AudioSession::sharedInstance().category(), kit::AudioSession::Category::Playback);
+        EXPECT_TRUE(runUntil([&] { return picker->player->status() != kit::StreamPlayer::Status::Loading; }));
+        EXPECT_EQ(picker->player->status(), kit::StreamPlayer::Status::ReadyToPlay) << picker->player->error();
+        EXPECT_EQ(picker->player->url(), serverUrl() + kit::net::escapeAddress(fileUrl));
+        EXPECT_EQ(picker->player->currentTime(), 0);
+        EXPECT_EQ(targets(fileUrl), std::vector<std::string> { kit::net::escapeAddress(fileUrl) });
+
+        EXPECT_EQ(finallDic["file_url"], kit::Value(serverUrl() + fileUrl));
+        EXPECT_EQ(finallDic["musicName"], kit::Value(c.name));
+        EXPECT_EQ(uploadDic["music_id"], music->idd);
+        EXPECT_TRUE(uploadDic["music_id"].isNumber());
+        EXPECT_TRUE(picker->isChoose);
+        EXPECT_EQ(filledDots(*picker), std::vector<std::string> { c.name });
+    }
+    EXPECT_EQ(finallDic.keys(), (std::vector<std::string> { "content", "count", "file_url", "musicName", "name", "title" }));
+    EXPECT_EQ(uploadDic.keys(), (std::vector<std::string> { "article_id", "music_id", "student_id" }));
+
+    // Another style empties the dots but keeps the choice.
+    tapStyleButton();
+    tap("古典");
+    driver->settle();
+    EXPECT_EQ(filledDots(*picker), std::vector<std::string> {});
+    EXPECT_TRUE(picker->isChoose);
+    EXPECT_EQ(finallDic["musicName"], kit::Value("清晨"));
+}
+
+TEST_F(ChooseMusicTest, NextStepNeedsAChoiceAndHandsTheSameDictionariesOn)
+{
+    launch();
+    auto picker = openMusic();
+    ASSERT_NE(picker, nullptr);
+    tap("下一步");
+    driver->settle();
+
+    ASSERT_TRUE(driver->expectAlert("请选择一个背景音乐"));
+    auto alert = kit::AlertView::visibleAlert();
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->numberOfButtons(), 1);
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "好");
+    tap("好");
+    driver->settle();
+    EXPECT_EQ(kit::AlertView::visibleAlert(), nullptr);
+    EXPECT_EQ(navigation->topViewController(), picker);
+
+    tap("月光");
+    tap("下一步");
+    driver->settle();
+    auto pictures = std::dynamic_pointer_cast<tamsola::ChoosePicViewController>(navigation->topViewController());
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_TRUE(pictures->finallDic.identical(article->finallDic));
+    EXPECT_TRUE(pictures->uploadDic.identical(uploadDic));
+    EXPECT_FALSE(picker->player->isPlaying());
+
+    // Back on the music picker: paused, as it was left; another row overwrites the choice.
+    goBack();
+    EXPECT_EQ(navigation->topViewController(), picker);
+    EXPECT_FALSE(picker->player->isPlaying());
+    EXPECT_EQ(filledDots(*picker), std::vector<std::string> { "月光" });
+    tap("小溪");
+    EXPECT_TRUE(picker->player->isPlaying());
+    EXPECT_EQ(article->finallDic["musicName"], kit::Value("小溪"));
+    EXPECT_EQ(uploadDic["music_id"], record(*picker, "小溪")->idd);
+    tap("下一步");
+    driver->settle();
+    pictures = std::dynamic_pointer_cast<tamsola::ChoosePicViewController>(navigation->topViewController());
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_EQ(pictures->finallDic["musicName"], kit::Value("小溪"));
+
+    // Back to the article page: a fresh display dictionary, the upload fields stay.
+    goBack();
+    goBack();
+    EXPECT_EQ(navigation->topViewController(), article);
+    EXPECT_EQ(article->finallDic.keys(), (std::vector<std::string> { "content", "count", "name", "title" }));
+    EXPECT_EQ(uploadDic["music_id"], record(*picker, "小溪")->idd);
+    std::weak_ptr<ChooseMusicViewController> gone = picker;
+    picker.reset();
+    pictures.reset();
+    settle();
+    EXPECT_TRUE(gone.expired());
+
+    auto again = openMusic();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->finallDic.identical(article->finallDic));
+    EXPECT_FALSE(again->isChoose);
+    EXPECT_EQ(again->cir->myLabel->text(), "全部");
+}

@@ -1,0 +1,322 @@
+#include "PickersTest.h"
+
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/RefreshFooter.h"
+#include "kit/ui/RefreshHeader.h"
+#include "models/Music.h"
+#include "models/Slider.h"
+#include "studio/ChooseModeViewController.h"
+#include "studio/ChooseMusicViewController.h"
+#include "studio/ChoosePicCollectionViewCell.h"
+#include "studio/ChoosePicViewController.h"
+#include "studio/ReadViewController.h"
+#include "studio/SaiView.h"
+#include "support/AddColor.h"
+#include "support/CircleButton.h"
+
+using kit::Rect;
+using tamsola::AddColor;
+using tamsola::ChoosePicCollectionViewCell;
+using tamsola::ChoosePicViewController;
+
+class ChoosePicTest : public PickersTest {
+protected:
+    std::shared_ptr<ChoosePicCollectionViewCell> tile(ChoosePicViewController& picker, long item)
+    {
+        return std::dynamic_pointer_cast<ChoosePicCollectionViewCell>(picker.collectionView->cellForItemAtIndexPath({ 0, item }));
+    }
+    std::vector<int64_t> ids(ChoosePicViewController& picker)
+    {
+        std::vector<int64_t> found;
+        for (auto& picture : picker.picArr)
+            found.push_back(picture->idd.integerValue());
+        return found;
+    }
+    std::vector<int64_t> serverIds(const std::vector<std::string>& pages)
+    {
+        std::vector<int64_t> found;
+        for (auto& page : pages) {
+            auto list = serverList(page);
+            for (size_t i = 0; i < list.count(); ++i)
+                found.push_back(list[i]["id"].integerValue());
+        }
+        return found;
+    }
+    void pullUp(ChoosePicViewController& picker)
+    {
+        picker.collectionView->refreshFooter()->beginRefreshing();
+        EXPECT_FALSE(picker.collectionView->refreshFooter()->isRefreshing());
+        driver->settle();
+    }
+    void pullDown(ChoosePicViewController& picker)
+    {
+        picker.collectionView->refreshHeader()->beginRefreshing();
+        EXPECT_FALSE(picker.collectionView->refreshHeader()->isRefreshing());
+        driver->settle();
+    }
+    void chooseStyle(const std::string& name)
+    {
+        tapStyleButton();
+        tap(name);
+        driver->settle();
+    }
+};
+
+TEST_F(ChoosePicTest, LaysOutAGridOfThreeColumnsOnEveryPhoneSize)
+{
+    for (kit::Size screen : { kit::Size { 320, 480 }, kit::Size { 320, 568 }, kit::Size { 375, 667 }, kit::Size { 414, 736 } }) {
+        SCOPED_TRACE(testing::Message() << screen.width << "x" << screen.height);
+        launch(screen);
+        auto picker = openPictures();
+        ASSERT_NE(picker, nullptr);
+        double W = screen.width;
+        double H = screen.height;
+        auto title = std::dynamic_pointer_cast<kit::Label>(picker->navigationItem().titleView());
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), "选择图片");
+        EXPECT_EQ(title->textColor(), kit::Color::white());
+        EXPECT_EQ(title->frame().height(), 20);
+        EXPECT_EQ(picker->view()->backgroundColor(), AddColor::readBgColor());
+        EXPECT_FALSE(picker->automaticallyAdjustsScrollViewInsets());
+
+        EXPECT_EQ(picker->collectionView->frame(), (Rect { 7, 115, W - 14, H - 166 }));
+        EXPECT_EQ(picker->collectionView->backgroundColor(), kit::Color::white());
+        auto& layout = *picker->collectionView->collectionViewLayout();
+        EXPECT_EQ(layout.itemSize(), (kit::Size { W / 3.5, H / 6.23 }));
+        EXPECT_EQ(layout.minimumInteritemSpacing(), 1);
+        EXPECT_EQ(layout.sectionInset(), (kit::EdgeInsets { W / 37.5, H / 66.7, W / 25, H / 66.7 }));
+        EXPECT_EQ(picker->headerImageView->frame(), (Rect { 0, 64, W, 44 }));
+        EXPECT_EQ(picker->cir->frame(), (Rect { 20, 9, 100, 34 }));
+        EXPECT_EQ(picker->cir->myLabel->frame(), (Rect { 25, 5, 90, 24 }));
+        EXPECT_EQ(picker->cir->myLabel->text(), "全部");
+        EXPECT_EQ(picker->cir->bgImageView->cornerRadius(), 15);
+        EXPECT_EQ(picker->spotView->frame(), (Rect { 65, 12, 10, 10 }));
+        EXPECT_EQ(picker->footerButton->frame(), (Rect { 7, H - 51, W - 14, 44 }));
+        EXPECT_EQ(picker->footerButton->currentTitle(), "下一步");
+
+        ASSERT_GE(picker->picArr.size(), 4u);
+        auto first = tile(*picker, 0);
+        auto third = tile(*picker, 2);
+        auto fourth = tile(*picker, 3);
+        ASSERT_TRUE(first && third && fourth);
+        EXPECT_EQ(first->frame().y(), third->frame().y());
+        EXPECT_GT(fourth->frame().y(), first->frame().y());
+        EXPECT_EQ(first->frame().size, (kit::Size { W / 3.5, H / 6.23 }));
+        EXPECT_EQ(first->picImageView->frame(), (Rect { 0, 0, W / 3.5, H / 6.23 }));
+        EXPECT_EQ(first->picImageView->contentMode(), kit::ContentMode::ScaleAspectFill);
+        EXPECT_TRUE(first->picImageView->clipsToBounds());
+        EXPECT_EQ(first->logo->frame().size, (kit::Size { W / 3.5 / 3, H / 6.23 / 3 }));
+        EXPECT_EQ(first->logo->center(), (kit::Point { W / 3.5 / 2, H / 6.23 / 2 }));
+        EXPECT_TRUE(first->blockView->isHidden());
+        EXPECT_TRUE(first->logo->isHidden());
+
+        auto refreshTexts = [](const kit::RefreshView& view) {
+            return std::vector<std::string> { view.pullText(), view.releaseText(), view.refreshingText() };
+        };
+        EXPECT_EQ(refreshTexts(*picker->collectionView->refreshHeader()), (std::vector<std::string> { "下拉可以刷新了", "松开马上刷新了", "正在加载" }));
+        EXPECT_EQ(refreshTexts(*picker->collectionView->refreshFooter()),
+            (std::vector<std::string> { "上拉可以加载更多数据了", "松开马上加载更多数据了", "正在加载" }));
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ChoosePicTest, PagesUpAndStartsAgainOnPullDown)
+{
+    launch();
+    auto picker = openPictures();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(targets("/api/photo.json"), std::vector<std::string> { "/api/photo.json?page=1" });
+    EXPECT_EQ(ids(*picker), serverIds({ "/api/photo.json?page=1" }));
+    EXPECT_EQ(picker->picArr.size(), 12u);
+    EXPECT_EQ(picker->page, 2);
+
+    struct Step {
+        bool pullUp;
+        const char* request;
+        size_t tiles;
+        long page;
+    };
+    const Step steps[] = {
+        { true, "/api/photo.json?page=2", 20, 3 },
+        { true, "/api/photo.json?page=3", 20, 4 },
+        { true, "/api/photo.json?page=4", 20, 5 },
+        { false, "/api/photo.json?page=1", 12, 2 },
+        { true, "/api/photo.json?page=2", 20, 3 },
+    };
+    for (auto& step : steps) {
+        SCOPED_TRACE(step.request);
+        server().clearReceivedRequests();
+        if (step.pullUp)
+            pullUp(*picker);
+        else
+            pullDown(*picker);
+        EXPECT_EQ(targets("/api/photo.json"), std::vector<std::string> { step.request });
+        EXPECT_EQ(picker->picArr.size(), step.tiles);
+        EXPECT_EQ(picker->collectionView->numberOfItemsInSection(0), static_cast<long>(step.tiles));
+        EXPECT_EQ(picker->page, step.page);
+    }
+    EXPECT_EQ(ids(*picker), serverIds({ "/api/photo.json?page=1", "/api/photo.json?page=2" }));
+}
+
+TEST_F(ChoosePicTest, HeaderAndFooterCloseAtOnceWhileTheirRequestsRun)
+{
+    launch();
+    auto picker = openPictures();
+    ASSERT_NE(picker, nullptr);
+    standin::Fault slow { standin::Fault::Kind::Delay };
+    slow.delaySeconds = 1;
+    server().setFault("/api/photo.json", slow);
+    picker->collectionView->refreshFooter()->beginRefreshing();
+    EXPECT_FALSE(picker->collectionView->refreshFooter()->isRefreshing());
+    EXPECT_EQ(picker->page, 2);
+    picker->collectionView->refreshHeader()->beginRefreshing();
+    EXPECT_FALSE(picker->collectionView->refreshHeader()->isRefreshing());
+    EXPECT_EQ(picker->picArr.size(), 12u);
+    driver->settle();
+    // The two replies apply as they come: page 1 resets the list and the counter, page 2 appends.
+    EXPECT_EQ(targets("/api/photo.json").size(), 3u);
+    EXPECT_TRUE(picker->picArr.size() == 12u || picker->picArr.size() == 20u);
+    EXPECT_TRUE(picker->page == 2 || picker->page == 3);
+}
+
+TEST_F(ChoosePicTest, StyleChoiceFiltersEveryPageUntilAllIsChosen)
+{
+    launch();
+    auto picker = openPictures();
+    ASSERT_NE(picker, nullptr);
+    server().clearReceivedRequests();
+    tapStyleButton();
+    EXPECT_EQ(targets("/api/photo_styles.json"), std::vector<std::string> { "/api/photo_styles.json" });
+    ASSERT_NE(picker->sai, nullptr);
+    EXPECT_EQ(picker->sai->musicTypeArr.size(), 4u);
+    EXPECT_FALSE(picker->sai->selectName.has_value());
+    writeScreenshot("pictures-styles-375x667.png");
+    tap("风景");
+    driver->settle();
+    EXPECT_EQ(picker->sai, nullptr);
+    EXPECT_EQ(picker->cover, nullptr);
+    EXPECT_EQ(picker->cir->myLabel->text(), "风景");
+    EXPECT_EQ(picker->pic_name, std::optional<std::string>("风景"));
+    EXPECT_EQ(picker->pic_id, std::optional<std::string>("1"));
+    pullUp(*picker);
+    EXPECT_EQ(targets("/api/photo.json"),
+        (std::vector<std::string> { "/api/photo.json?background_imgs_style_id=1&page=1", "/api/photo.json?background_imgs_style_id=1&page=2" }));
+    EXPECT_EQ(picker->picArr.size(), 8u);
+    EXPECT_EQ(ids(*picker), serverIds({ "/api/photo.json?background_imgs_style_id=1&page=1" }));
+    EXPECT_EQ(picker->page, 3);
+
+    server().clearReceivedRequests();
+    tapStyleButton();
+    EXPECT_EQ(picker->sai->selectName, std::optional<std::string>("风景"));
+    tap("全部");
+    driver->settle();
+    EXPECT_FALSE(picker->pic_id.has_value());
+    EXPECT_EQ(picker->cir->myLabel->text(), "全部");
+    pullUp(*picker);
+    EXPECT_EQ(targets("/api/photo.json"), (std::vector<std::string> { "/api/photo.json?page=1", "/api/photo.json?page=2" }));
+    tapStyleButton();
+    EXPECT_EQ(picker->sai->selectName, std::optional<std::string>("全部"));
+    picker->coverClick();
+    EXPECT_EQ(driver->viewsOfType<tamsola::SaiView>().size(), 0u);
+}
+
+TEST_F(ChoosePicTest, TappedTileIsMarkedAndWrittenIntoTheFlow)
+{
+    launch();
+    auto picker = openPictures();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->finallDic.identical(article->finallDic));
+    EXPECT_TRUE(picker->uploadDic.identical(uploadDic));
+    auto finallDic = article->finallDic;
+
+    tap("下一步");
+    driver->settle();
+    ASSERT_TRUE(driver->expectAlert("请选择一个背景图片"));
+    auto alert = kit::AlertView::visibleAlert();
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->numberOfButtons(), 1);
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "好");
+    tap("好");
+    driver->settle();
+    EXPECT_EQ(navigation->topViewController(), picker);
+
+    for (long item : { 4, 1 }) {
+        SCOPED_TRACE(item);
+        auto cell = tile(*picker, item);
+        ASSERT_NE(cell, nullptr);
+        driver->tapView(*cell);
+        driver->settle();
+        auto picture = picker->picArr[static_cast<size_t>(item)];
+        EXPECT_EQ(finallDic["img_url"], kit::Value(serverUrl() + picture->img_url.text()));
+        EXPECT_EQ(uploadDic["background_img_id"], picture->idd);
+        EXPECT_TRUE(picker->isChoose);
+        for (long other = 0; other < 6; ++other) {
+            auto shown = tile(*picker, other);
+            EXPECT_EQ(shown->blockView->isHidden(), other != item) << other;
+            EXPECT_EQ(shown->logo->isHidden(), other != item) << other;
+        }
+    }
+    auto blockColor = tile(*picker, 1)->blockView->backgroundColor();
+    EXPECT_EQ(blockColor, (kit::Color { 0, 0, 0, 0.5 }));
+    writeScreenshot("pictures-375x667.png");
+    auto chosen = picker->picArr[1];
+
+    // Reloads leave no tile marked; the choice stays.
+    pullDown(*picker);
+    EXPECT_TRUE(picker->collectionView->indexPathsForSelectedItems().empty());
+    EXPECT_TRUE(tile(*picker, 1)->blockView->isHidden());
+    chooseStyle("星空");
+    EXPECT_TRUE(picker->isChoose);
+    EXPECT_EQ(uploadDic["background_img_id"], chosen->idd);
+
+    tap("下一步");
+    settle();
+    auto modes = std::dynamic_pointer_cast<tamsola::ChooseModeViewController>(navigation->topViewController());
+    ASSERT_NE(modes, nullptr);
+    EXPECT_TRUE(modes->finallDic.identical(finallDic));
+    EXPECT_TRUE(modes->uploadDic.identical(uploadDic));
+    EXPECT_EQ(finallDic.keys(), (std::vector<std::string> { "content", "count", "file_url", "img_url", "musicName", "name", "title" }));
+    EXPECT_EQ(uploadDic.keys(), (std::vector<std::string> { "article_id", "background_img_id", "music_id", "student_id" }));
+
+    // Back from the mode picker the grid is as it was left, and paging goes on from there.
+    size_t tiles = picker->picArr.size();
+    long page = picker->page;
+    goBack();
+    EXPECT_EQ(navigation->topViewController(), picker);
+    EXPECT_EQ(picker->picArr.size(), tiles);
+    EXPECT_EQ(picker->page, page);
+    EXPECT_EQ(picker->cir->myLabel->text(), "星空");
+}
+
+TEST_F(ChoosePicTest, RepliesThatAreNotListsAndMissingReplies)
+{
+    launch();
+    auto picker = openPictures();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->picArr.size(), 12u);
+
+    // A failing page with nothing cached for it changes nothing.
+    server().setFault("/api/photo.json", standin::Fault { standin::Fault::Kind::ServerError });
+    pullUp(*picker);
+    EXPECT_EQ(picker->picArr.size(), 12u);
+    EXPECT_EQ(picker->page, 2);
+
+    server().setFault("/api/photo.json", standin::Fault { standin::Fault::Kind::ObjectForArray });
+    pullUp(*picker);
+    EXPECT_EQ(picker->picArr.size(), 12u);
+    EXPECT_EQ(picker->page, 3);
+    pullDown(*picker);
+    EXPECT_EQ(picker->picArr.size(), 0u);
+    EXPECT_EQ(picker->page, 2);
+    server().clearFaults();
+
+    server().setFault("/api/photo_styles.json", standin::Fault { standin::Fault::Kind::ObjectForArray });
+    tapStyleButton();
+    ASSERT_NE(picker->sai, nullptr);
+    ASSERT_EQ(picker->sai->musicTypeArr.size(), 1u);
+    EXPECT_EQ(picker->sai->musicTypeArr[0]->name, kit::Value("全部"));
+}
