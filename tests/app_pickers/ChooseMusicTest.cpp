@@ -156,7 +156,7 @@ TEST_F(ChooseMusicTest, ListsAllMusicThenOneStyleThenAllAgain)
             writeScreenshot("music-styles-375x667.png");
 
         tap(step.style);
-        driver->settle();
+        settle();
         EXPECT_EQ(picker->sai, nullptr);
         EXPECT_EQ(picker->cover, nullptr);
         EXPECT_EQ(driver->viewsOfType<tamsola::SaiView>().size(), 0u);
@@ -185,7 +185,7 @@ TEST_F(ChooseMusicTest, StylePopUpMarksTheCurrentStyleAndClosesOnTheCover)
 
     server().clearReceivedRequests();
     driver->tapAt({ 20, 150 });
-    driver->settle();
+    settle();
     EXPECT_EQ(picker->sai, nullptr);
     EXPECT_EQ(picker->cover, nullptr);
     EXPECT_TRUE(server().receivedRequests().empty());
@@ -197,7 +197,7 @@ TEST_F(ChooseMusicTest, StylePopUpMarksTheCurrentStyleAndClosesOnTheCover)
     choice.set("id", "3");
     choice.set("name", "民乐");
     kit::NotificationCenter::defaultCenter().post("传music_id", choice);
-    driver->settle();
+    settle();
     EXPECT_TRUE(server().receivedRequests().empty());
     EXPECT_EQ(picker->cir->myLabel->text(), "全部");
     EXPECT_EQ(picker->musicArr.size(), 6u);
@@ -214,7 +214,7 @@ TEST_F(ChooseMusicTest, OverlappingStyleRequestsLeaveOnePopUp)
     picker->fenlei(nullptr);
     picker->fenlei(nullptr);
     picker->fenlei(nullptr);
-    driver->settle();
+    settle();
     EXPECT_EQ(targets("/api/music_styles.json").size(), 3u);
     EXPECT_EQ(driver->viewsOfType<tamsola::SaiView>().size(), 1u);
     size_t covers = 0;
@@ -302,13 +302,14 @@ TEST_F(ChooseMusicTest, TappedRowPlaysItsPreviewAndFillsTheFlow)
         EXPECT_TRUE(picker->isChoose);
         EXPECT_EQ(filledDots(*picker), std::vector<std::string> { c.name });
     }
+    writeScreenshot("music-chosen-375x667.png");
     EXPECT_EQ(finallDic.keys(), (std::vector<std::string> { "content", "count", "file_url", "musicName", "name", "title" }));
     EXPECT_EQ(uploadDic.keys(), (std::vector<std::string> { "article_id", "music_id", "student_id" }));
 
     // Another style empties the dots but keeps the choice.
     tapStyleButton();
     tap("古典");
-    driver->settle();
+    settle();
     EXPECT_EQ(filledDots(*picker), std::vector<std::string> {});
     EXPECT_TRUE(picker->isChoose);
     EXPECT_EQ(finallDic["musicName"], kit::Value("清晨"));
@@ -320,7 +321,7 @@ TEST_F(ChooseMusicTest, NextStepNeedsAChoiceAndHandsTheSameDictionariesOn)
     auto picker = openMusic();
     ASSERT_NE(picker, nullptr);
     tap("下一步");
-    driver->settle();
+    settle();
 
     ASSERT_TRUE(driver->expectAlert("请选择一个背景音乐"));
     auto alert = kit::AlertView::visibleAlert();
@@ -328,13 +329,13 @@ TEST_F(ChooseMusicTest, NextStepNeedsAChoiceAndHandsTheSameDictionariesOn)
     EXPECT_EQ(alert->numberOfButtons(), 1);
     EXPECT_EQ(alert->buttonTitleAtIndex(0), "好");
     tap("好");
-    driver->settle();
+    settle();
     EXPECT_EQ(kit::AlertView::visibleAlert(), nullptr);
     EXPECT_EQ(navigation->topViewController(), picker);
 
     tap("月光");
     tap("下一步");
-    driver->settle();
+    settle();
     auto pictures = std::dynamic_pointer_cast<tamsola::ChoosePicViewController>(navigation->topViewController());
     ASSERT_NE(pictures, nullptr);
     EXPECT_TRUE(pictures->finallDic.identical(article->finallDic));
@@ -351,7 +352,7 @@ TEST_F(ChooseMusicTest, NextStepNeedsAChoiceAndHandsTheSameDictionariesOn)
     EXPECT_EQ(article->finallDic["musicName"], kit::Value("小溪"));
     EXPECT_EQ(uploadDic["music_id"], record(*picker, "小溪")->idd);
     tap("下一步");
-    driver->settle();
+    settle();
     pictures = std::dynamic_pointer_cast<tamsola::ChoosePicViewController>(navigation->topViewController());
     ASSERT_NE(pictures, nullptr);
     EXPECT_EQ(pictures->finallDic["musicName"], kit::Value("小溪"));

@@ -49,19 +49,19 @@ protected:
     {
         picker.collectionView->refreshFooter()->beginRefreshing();
         EXPECT_FALSE(picker.collectionView->refreshFooter()->isRefreshing());
-        driver->settle();
+        settle();
     }
     void pullDown(ChoosePicViewController& picker)
     {
         picker.collectionView->refreshHeader()->beginRefreshing();
         EXPECT_FALSE(picker.collectionView->refreshHeader()->isRefreshing());
-        driver->settle();
+        settle();
     }
     void chooseStyle(const std::string& name)
     {
         tapStyleButton();
         tap(name);
-        driver->settle();
+        settle();
     }
 };
 
@@ -176,7 +176,7 @@ TEST_F(ChoosePicTest, HeaderAndFooterCloseAtOnceWhileTheirRequestsRun)
     picker->collectionView->refreshHeader()->beginRefreshing();
     EXPECT_FALSE(picker->collectionView->refreshHeader()->isRefreshing());
     EXPECT_EQ(picker->picArr.size(), 12u);
-    driver->settle();
+    settle();
     // The two replies apply as they come: page 1 resets the list and the counter, page 2 appends.
     EXPECT_EQ(targets("/api/photo.json").size(), 3u);
     EXPECT_TRUE(picker->picArr.size() == 12u || picker->picArr.size() == 20u);
@@ -196,7 +196,7 @@ TEST_F(ChoosePicTest, StyleChoiceFiltersEveryPageUntilAllIsChosen)
     EXPECT_FALSE(picker->sai->selectName.has_value());
     writeScreenshot("pictures-styles-375x667.png");
     tap("风景");
-    driver->settle();
+    settle();
     EXPECT_EQ(picker->sai, nullptr);
     EXPECT_EQ(picker->cover, nullptr);
     EXPECT_EQ(picker->cir->myLabel->text(), "风景");
@@ -213,7 +213,7 @@ TEST_F(ChoosePicTest, StyleChoiceFiltersEveryPageUntilAllIsChosen)
     tapStyleButton();
     EXPECT_EQ(picker->sai->selectName, std::optional<std::string>("风景"));
     tap("全部");
-    driver->settle();
+    settle();
     EXPECT_FALSE(picker->pic_id.has_value());
     EXPECT_EQ(picker->cir->myLabel->text(), "全部");
     pullUp(*picker);
@@ -234,14 +234,14 @@ TEST_F(ChoosePicTest, TappedTileIsMarkedAndWrittenIntoTheFlow)
     auto finallDic = article->finallDic;
 
     tap("下一步");
-    driver->settle();
+    settle();
     ASSERT_TRUE(driver->expectAlert("请选择一个背景图片"));
     auto alert = kit::AlertView::visibleAlert();
     EXPECT_EQ(alert->title(), "提示");
     EXPECT_EQ(alert->numberOfButtons(), 1);
     EXPECT_EQ(alert->buttonTitleAtIndex(0), "好");
     tap("好");
-    driver->settle();
+    settle();
     EXPECT_EQ(navigation->topViewController(), picker);
 
     for (long item : { 4, 1 }) {
@@ -249,7 +249,7 @@ TEST_F(ChoosePicTest, TappedTileIsMarkedAndWrittenIntoTheFlow)
         auto cell = tile(*picker, item);
         ASSERT_NE(cell, nullptr);
         driver->tapView(*cell);
-        driver->settle();
+        settle();
         auto picture = picker->picArr[static_cast<size_t>(item)];
         EXPECT_EQ(finallDic["img_url"], kit::Value(serverUrl() + picture->img_url.text()));
         EXPECT_EQ(uploadDic["background_img_id"], picture->idd);

@@ -81,7 +81,7 @@ void PickersTest::launch(kit::Size screen)
     driver->setSettledPredicate([] { return kit::net::inFlight() == 0; });
     driver->setRealTimeout(20);
     driver->launch();
-    driver->settle();
+    settle();
 }
 
 std::shared_ptr<tamsola::ChooseMusicViewController> PickersTest::openMusic()
@@ -111,9 +111,9 @@ void PickersTest::goBack()
 void PickersTest::settle()
 {
     driver->settle();
-    // A push or pop can outlast the animations that settle waits for by a hair.
-    for (int step = 0; step < 10 && navigation && navigation->isInTransition(); ++step)
-        driver->advance(0.01);
+    // The driver waits only for animations that end within a second of its clock, and the
+    // animation record outlives the clocks of earlier tests: let pushes and pops run out here.
+    driver->wait(kit::NavigationController::transitionDuration + 0.1);
     driver->settle();
 }
 
@@ -127,7 +127,7 @@ void PickersTest::tapStyleButton()
         button = pictures->cir.get();
     ASSERT_NE(button, nullptr);
     driver->tapView(*button);
-    driver->settle();
+    settle();
 }
 
 std::vector<std::string> PickersTest::targets(const std::string& path) const
