@@ -127,7 +127,7 @@ void RecorderTest::open(kit::Size size, bool agree)
     driver->setSettledPredicate([] { return kit::net::inFlight() == 0; });
     driver->setRealTimeout(20);
     auto clock = driver->clock();
-    kit::setWallTimeSource([clock] { return startTime + clock->now(); });
+    kit::setWallTimeSource([clock, origin = clock->now()] { return startTime + clock->now() - origin; });
     device = std::make_shared<kit::NullAudioDevice>();
     kit::AudioDevice::setShared(device);
     driver->launch();
