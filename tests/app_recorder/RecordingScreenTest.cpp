@@ -40,7 +40,9 @@ TEST_F(RecorderTest, ConsentThenTakesMoveThroughReadyRecordingAndReviewing)
 {
     open({ 375, 667 }, false);
     EXPECT_EQ(visibleAlertText(), "提示|您的录音可能会被收集并显示到排行榜, 对此您是否同意|同意|不同意");
+    writeScreenshot("recorder-consent-375x667.png");
     tapAlertButton("同意");
+    writeScreenshot("recorder-ready-375x667.png");
     EXPECT_EQ(visibleAlertText(), "");
     EXPECT_FALSE(isHome());
     EXPECT_TRUE(shows(*screen->speak->myImageView, "icon_microphone_2"));
@@ -50,6 +52,8 @@ TEST_F(RecorderTest, ConsentThenTakesMoveThroughReadyRecordingAndReviewing)
     EXPECT_TRUE(screen->recFlag);
     EXPECT_TRUE(shows(*screen->speak->myImageView, "iconfont-tingzhi-2"));
     EXPECT_TRUE(driver->expect("开始录音"));
+    driver->advance(0.35);
+    writeScreenshot("recorder-recording-375x667.png");
     EXPECT_EQ(kit::AudioSession::sharedInstance().category(), Category::PlayAndRecord);
     ASSERT_NE(screen->bgAudio, nullptr);
     EXPECT_TRUE(screen->bgAudio->isPlaying());
@@ -58,7 +62,7 @@ TEST_F(RecorderTest, ConsentThenTakesMoveThroughReadyRecordingAndReviewing)
     EXPECT_EQ(screen->recFilePath, screen->recorder->path());
 
     // The start overlay takes every tap for 2 s, so a take lasts at least that long.
-    driver->advance(1.9);
+    driver->advance(1.55);
     tapView(*screen->speak);
     EXPECT_TRUE(screen->recFlag);
     EXPECT_TRUE(screen->recorder->isRecording());

@@ -240,6 +240,9 @@ TEST_F(UploadTest, CommentEditorLimitsTheTextToFiftyUnits)
     double W = 375, H = 667;
     auto editor = screen->comTextView;
     EXPECT_TRUE(editor->isFirstResponder());
+    type("读得很开心");
+    letOverlaysFade();
+    writeScreenshot("recorder-comment-375x667.png");
     EXPECT_EQ(editor->frame().size, (kit::Size { W / 1.25, H / 3 }));
     EXPECT_EQ(editor->cornerRadius(), 8);
     EXPECT_EQ(screen->comButton->frame(), (Rect { 0, H / 3 - 40, W / 1.25, 40 }));
