@@ -46,16 +46,16 @@ protected:
     {
         auto page = kit::make<ReadViewController>();
         page->setRead(std::move(article));
-        page->setUploadDic(uploadDic);
+        page->setUploadDic(uploadDic());
         page->setAlogin(userWithRole(isTeacher));
-        navigation->pushViewController(page, kit::Animated::No);
-        driver->settle();
+        navigation()->pushViewController(page, kit::Animated::No);
+        driver().settle();
         return page;
     }
     void close()
     {
-        navigation->popViewController(kit::Animated::No);
-        driver->settle();
+        navigation()->popViewController(kit::Animated::No);
+        driver().settle();
     }
     template<typename Cell>
     std::shared_ptr<Cell> row(ReadViewController& page, long index)
@@ -83,7 +83,7 @@ TEST_F(ArticlePageTest, TextRowHeightAndPlacementFollowTheTextLengthAndScreen)
         { { 414, 736 }, { { 200, 0, 0, false }, { 1500, 0, 0, false }, { 1501, 0, 20, false } } },
     };
     for (auto& screen : screens) {
-        launchAndSettle(screen.size);
+        showHomeAndSettle(screen.size);
         double W = screen.size.width;
         for (auto& c : screen.cases) {
             SCOPED_TRACE(testing::Message() << W << "x" << screen.size.height << ", " << c.length << " characters");
@@ -97,7 +97,7 @@ TEST_F(ArticlePageTest, TextRowHeightAndPlacementFollowTheTextLengthAndScreen)
             EXPECT_DOUBLE_EQ(page->tableView->rectForRowAtIndexPath({ 0, 1 }).height(), measured(text, W) + c.extraHeight);
 
             page->tableView->scrollToRowAtIndexPath({ 0, 1 }, kit::TableViewScrollPosition::Top, kit::Animated::No);
-            driver->layout();
+            driver().layout();
             auto cell = row<ReadContentTableViewCell>(*page, 1);
             ASSERT_NE(cell, nullptr);
             double w = cell->contentView()->bounds().width();
@@ -119,7 +119,7 @@ TEST_F(ArticlePageTest, TextRowHeightAndPlacementFollowTheTextLengthAndScreen)
 
 TEST_F(ArticlePageTest, TitleRowMovesLongerNamesLeft)
 {
-    launchAndSettle({ 375, 667 });
+    showHomeAndSettle({ 375, 667 });
     struct Case {
         size_t nameLength;
         double moveLeft;
@@ -150,7 +150,7 @@ TEST_F(ArticlePageTest, TitleRowMovesLongerNamesLeft)
 
 TEST_F(ArticlePageTest, WhiteOnDarkFormHidesTheCardsAndWhitensTheTexts)
 {
-    launchAndSettle({ 320, 568 });
+    showHomeAndSettle({ 320, 568 });
     auto article = articleWithLengths(300, 4);
     auto title = kit::make<ReadTableViewCell>(kit::TableViewCellStyle::Default, "read");
     auto text = kit::make<ReadContentTableViewCell>(kit::TableViewCellStyle::Default, "content");
@@ -179,7 +179,7 @@ TEST_F(ArticlePageTest, WhiteOnDarkFormHidesTheCardsAndWhitensTheTexts)
 
 TEST_F(ArticlePageTest, StartButtonForEveryoneButATeacher)
 {
-    launchAndSettle({ 414, 736 });
+    showHomeAndSettle({ 414, 736 });
     struct Case {
         kit::Value isTeacher;
         bool button;
@@ -190,7 +190,7 @@ TEST_F(ArticlePageTest, StartButtonForEveryoneButATeacher)
         SCOPED_TRACE(c.isTeacher.description());
         auto page = open(articleWithLengths(40), c.isTeacher);
         EXPECT_EQ(page->cir != nullptr, c.button);
-        EXPECT_EQ(driver->expect("开始\n朗读"), c.button);
+        EXPECT_EQ(driver().expect("开始\n朗读"), c.button);
         if (c.button) {
             auto bounds = page->view()->bounds();
             EXPECT_EQ(page->cir->frame(), (Rect { bounds.width() - 60, bounds.height() - 60, 50, 50 }));
@@ -208,7 +208,7 @@ TEST_F(ArticlePageTest, StartButtonForEveryoneButATeacher)
 
 TEST_F(ArticlePageTest, StartButtonIsRefusedOnlyWhenTheNetworkFlagIsZero)
 {
-    launchAndSettle();
+    showHomeAndSettle();
     struct Case {
         kit::Value flag;
         bool refused;
@@ -217,34 +217,35 @@ TEST_F(ArticlePageTest, StartButtonIsRefusedOnlyWhenTheNetworkFlagIsZero)
         SCOPED_TRACE(c.flag.description());
         kit::UserDefaults::standard().setObject(c.flag, "network");
         auto page = open(articleWithLengths(40));
-        ASSERT_TRUE(driver->tap("开始\n朗读"));
-        EXPECT_EQ(driver->expectAlert("您的网络不好, 无法朗读"), c.refused);
+        ASSERT_TRUE(driver().tap("开始\n朗读"));
+        EXPECT_EQ(driver().expectAlert("您的网络不好, 无法朗读"), c.refused);
         if (c.refused) {
             auto alert = kit::AlertView::visibleAlert();
             EXPECT_EQ(alert->title(), "提示");
             EXPECT_EQ(alert->numberOfButtons(), 1);
             EXPECT_EQ(alert->buttonTitleAtIndex(0), "确定");
-            ASSERT_TRUE(driver->tap("确定"));
-            driver->settle();
+            ASSERT_TRUE(driver().tap("确定"));
+            driver().settle();
             EXPECT_EQ(kit::AlertView::visibleAlert(), nullptr);
-            EXPECT_EQ(navigation->topViewController(), page);
+            EXPECT_EQ(navigation()->topViewController(), page);
         }
-        navigation->popToViewController(home.get(), kit::Animated::No);
-        driver->settle();
+        navigation()->popToViewController(home.get(), kit::Animated::No);
+        driver().settle();
     }
 }
 
 TEST_F(ArticlePageTest, FlowDictionariesAreSharedAndTheDisplayValuesStartAfreshOnEveryAppearance)
 {
-    launchAndSettle();
-    uploadDic.set("music_id", 9);
+    showHomeAndSettle();
+    auto upload = uploadDic();
+    upload.set("music_id", 9);
     auto article = articleWithLengths(40);
     auto page = open(article);
 
     EXPECT_TRUE(page->uploadDic.identical(home->uploadDic));
-    EXPECT_EQ(uploadDic["article_id"], kit::Value(7));
-    EXPECT_EQ(uploadDic["music_id"], kit::Value(9));
-    EXPECT_EQ(uploadDic["student_id"], kit::Value(4));
+    EXPECT_EQ(upload["article_id"], kit::Value(7));
+    EXPECT_EQ(upload["music_id"], kit::Value(9));
+    EXPECT_EQ(upload["student_id"], kit::Value(4));
 
     auto first = page->finallDic;
     EXPECT_EQ(first.keys(), (std::vector<std::string> { "content", "count", "name", "title" }));
@@ -254,16 +255,16 @@ TEST_F(ArticlePageTest, FlowDictionariesAreSharedAndTheDisplayValuesStartAfreshO
     EXPECT_EQ(first["count"], kit::Value(123));
     first.set("musicName", "春江");
 
-    navigation->pushViewController(kit::make<kit::ViewController>(), kit::Animated::No);
-    driver->settle();
-    navigation->popViewController(kit::Animated::No);
-    driver->settle();
+    navigation()->pushViewController(kit::make<kit::ViewController>(), kit::Animated::No);
+    driver().settle();
+    navigation()->popViewController(kit::Animated::No);
+    driver().settle();
     EXPECT_FALSE(page->finallDic.identical(first));
     EXPECT_EQ(page->finallDic.keys(), (std::vector<std::string> { "content", "count", "name", "title" }));
 
-    EXPECT_FALSE(navigation->isNavigationBarHidden());
-    EXPECT_EQ(navigation->navigationBar()->barTintColor(), AddColor::navGreen());
-    EXPECT_EQ(navigation->navigationBar()->tintColor(), kit::Color::white());
+    EXPECT_FALSE(navigation()->isNavigationBarHidden());
+    EXPECT_EQ(navigation()->navigationBar()->barTintColor(), AddColor::navGreen());
+    EXPECT_EQ(navigation()->navigationBar()->tintColor(), kit::Color::white());
     auto titleView = std::dynamic_pointer_cast<kit::Label>(page->navigationItem().titleView());
     ASSERT_NE(titleView, nullptr);
     EXPECT_EQ(titleView->text(), "文章阅读");
@@ -276,5 +277,5 @@ TEST_F(ArticlePageTest, FlowDictionariesAreSharedAndTheDisplayValuesStartAfreshO
     EXPECT_EQ(page->tableView->separatorStyle(), kit::TableViewCellSeparatorStyle::None);
 
     close();
-    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_TRUE(navigation()->isNavigationBarHidden());
 }

@@ -49,35 +49,25 @@ class ArticlesTabTest : public HomeTest {
 protected:
     std::shared_ptr<tamsola::ReadViewController> articlePage() const
     {
-        return std::dynamic_pointer_cast<tamsola::ReadViewController>(navigation->topViewController());
+        return std::dynamic_pointer_cast<tamsola::ReadViewController>(navigation()->topViewController());
     }
     void pullUp()
     {
         server().clearReceivedRequests();
         home->collectionView->refreshFooter()->beginRefreshing();
-        driver->settle();
+        driver().settle();
     }
     // Lets the pull-to-refresh views end, as they do 2 seconds after the pull.
     void letRefreshEnd()
     {
-        driver->advance(2);
-        driver->settle();
-    }
-    // Starts the home screen again over the same home folder (and so the same reply cache).
-    void relaunch()
-    {
-        home.reset();
-        navigation.reset();
-        window.reset();
-        driver.reset();
-        server().clearReceivedRequests();
-        launchAndSettle();
+        driver().advance(2);
+        driver().settle();
     }
 };
 
 TEST_F(ArticlesTabTest, StartUpLoadsBannersThenGradesThenTheFirstArticlePage)
 {
-    launchAndSettle();
+    showHomeAndSettle();
     EXPECT_EQ(articleRequests(), (std::vector<std::string> { banners, grades, firstPage("1") }));
 
     auto& m = *home;
@@ -100,14 +90,14 @@ TEST_F(ArticlesTabTest, StartUpLoadsBannersThenGradesThenTheFirstArticlePage)
 
     EXPECT_EQ(m.resView->slider->imageURLs(), m.imageUrlGroup);
     EXPECT_EQ(m.resView->slider->titles(), m.titleGroup);
-    EXPECT_TRUE(driver->expect("六年级"));
-    EXPECT_TRUE(driver->expect("326"));
-    EXPECT_TRUE(driver->expect("孟浩然"));
+    EXPECT_TRUE(driver().expect("六年级"));
+    EXPECT_TRUE(driver().expect("326"));
+    EXPECT_TRUE(driver().expect("孟浩然"));
 }
 
 TEST_F(ArticlesTabTest, PullUpAppendsTheNextPageAndCountsOnPastTheLast)
 {
-    launchAndSettle();
+    showHomeAndSettle();
     pullUp();
     EXPECT_EQ(articleRequests(), (std::vector<std::string> { nextPage("1", 2) }));
     EXPECT_EQ(home->artArr.size(), 7u);
@@ -119,9 +109,9 @@ TEST_F(ArticlesTabTest, PullUpAppendsTheNextPageAndCountsOnPastTheLast)
     EXPECT_EQ(footer->pullText(), "上拉可以加载更多数据了");
     EXPECT_EQ(footer->releaseText(), "松开马上加载更多数据了");
     EXPECT_EQ(footer->refreshingText(), "正在加载");
-    driver->advance(1.9);
+    driver().advance(1.9);
     EXPECT_TRUE(footer->isRefreshing());
-    driver->advance(0.1);
+    driver().advance(0.1);
     EXPECT_FALSE(footer->isRefreshing());
 
     pullUp();
@@ -132,7 +122,7 @@ TEST_F(ArticlesTabTest, PullUpAppendsTheNextPageAndCountsOnPastTheLast)
 
 TEST_F(ArticlesTabTest, GradeTapListsThatGradeAndRestartsPaging)
 {
-    launchAndSettle();
+    showHomeAndSettle();
     pullUp();
     letRefreshEnd();
     pullUp();
@@ -141,9 +131,9 @@ TEST_F(ArticlesTabTest, GradeTapListsThatGradeAndRestartsPaging)
 
     home->collectionView->setContentOffset({ 0, 0 });
     server().clearReceivedRequests();
-    ASSERT_TRUE(driver->tap("三年级"));
+    ASSERT_TRUE(driver().tap("三年级"));
     EXPECT_EQ(home->grade_id, kit::Value("3"));
-    driver->settle();
+    driver().settle();
     EXPECT_EQ(articleRequests(), (std::vector<std::string> { gradeSwitch("3") }));
     EXPECT_EQ(titles(home->artArr), (std::vector<std::string> { "游子吟", "春夜喜雨", "枫桥夜泊" }));
     EXPECT_EQ(home->page3, 2);
@@ -156,16 +146,16 @@ TEST_F(ArticlesTabTest, GradeTapListsThatGradeAndRestartsPaging)
 
     home->collectionView->setContentOffset({ 0, 0 });
     server().clearReceivedRequests();
-    ASSERT_TRUE(driver->tap("三年级"));
-    driver->settle();
+    ASSERT_TRUE(driver().tap("三年级"));
+    driver().settle();
     EXPECT_EQ(articleRequests(), (std::vector<std::string> { gradeSwitch("3") }));
 }
 
 TEST_F(ArticlesTabTest, PullDownReloadsTheChainAndAsksForTheFirstPageTwice)
 {
-    launchAndSettle();
-    ASSERT_TRUE(driver->tap("二年级"));
-    driver->settle();
+    showHomeAndSettle();
+    ASSERT_TRUE(driver().tap("二年级"));
+    driver().settle();
     pullUp();
     server().clearReceivedRequests();
 
@@ -174,7 +164,7 @@ TEST_F(ArticlesTabTest, PullDownReloadsTheChainAndAsksForTheFirstPageTwice)
     EXPECT_EQ(header->releaseText(), "松开马上刷新了");
     EXPECT_EQ(header->refreshingText(), "正在加载");
     header->beginRefreshing();
-    driver->settle();
+    driver().settle();
 
     auto seen = articleRequests();
     ASSERT_EQ(seen.size(), 4u);
@@ -185,9 +175,9 @@ TEST_F(ArticlesTabTest, PullDownReloadsTheChainAndAsksForTheFirstPageTwice)
     EXPECT_EQ(titles(home->artArr), (std::vector<std::string> { "望庐山瀑布", "赠汪伦", "山行" }));
     EXPECT_EQ(home->page3, 2);
 
-    driver->advance(1.9);
+    driver().advance(1.9);
     EXPECT_TRUE(header->isRefreshing());
-    driver->advance(0.1);
+    driver().advance(0.1);
     EXPECT_FALSE(header->isRefreshing());
 }
 
@@ -206,11 +196,16 @@ TEST_F(ArticlesTabTest, OfflineStartUsesKeptRepliesAndNeverKeepsTheOverlayUp)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(testing::Message() << Fault::nameOf(c.fault) << (c.earlierVisit ? " after a visit" : " first start"));
-        if (c.earlierVisit)
-            launchAndSettle();
-        server().setFault("/api/*", Fault { c.fault });
-        relaunch();
-        driver->wait(1);
+        if (c.earlierVisit) {
+            showHomeAndSettle();
+            server().setFault("/api/*", Fault { c.fault });
+            restart();
+        } else {
+            server().setFault("/api/*", Fault { c.fault });
+            showHomeAndSettle();
+        }
+        ASSERT_NE(home, nullptr);
+        driver().wait(1);
 
         auto seen = articleRequests();
         EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), c.earlierVisit ? 3u : 1u);
@@ -240,7 +235,7 @@ TEST_F(ArticlesTabTest, RepliesThatAreNoListsGiveEmptyListsAndTheChainGoesOn)
     for (auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.path << " " << Fault::nameOf(c.fault));
         server().setFault(c.path, Fault { c.fault });
-        launchAndSettle();
+        showHomeAndSettle();
         EXPECT_EQ(articleRequests().size(), 3u);
         EXPECT_EQ(home->sliderArr.size(), c.bannerCount);
         EXPECT_EQ(home->titleGroup.size(), c.bannerCount);
@@ -249,7 +244,7 @@ TEST_F(ArticlesTabTest, RepliesThatAreNoListsGiveEmptyListsAndTheChainGoesOn)
         ASSERT_NE(home->collectionView, nullptr);
         EXPECT_EQ(home->collectionView->numberOfItemsInSection(0), static_cast<long>(c.articleCount));
         EXPECT_EQ(home->page3, 2);
-        driver->wait(1);
+        driver().wait(1);
         EXPECT_EQ(kit::ProgressHUD::hudForView(*home->view()), nullptr);
         TearDown();
         SetUp();
@@ -258,17 +253,17 @@ TEST_F(ArticlesTabTest, RepliesThatAreNoListsGiveEmptyListsAndTheChainGoesOn)
 
 TEST_F(ArticlesTabTest, TileAndBannerOpenTheArticlePageWithTheFlowInputs)
 {
-    launchAndSettle();
-    ASSERT_TRUE(driver->tap("春晓"));
-    driver->wait(1);
+    showHomeAndSettle();
+    ASSERT_TRUE(driver().tap("春晓"));
+    driver().wait(1);
     auto page = articlePage();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->read, home->artArr[1]);
     EXPECT_TRUE(page->uploadDic.identical(home->uploadDic));
     EXPECT_EQ(page->alogin, home->login);
-    EXPECT_TRUE(driver->expect("文章阅读"));
-    navigation->popViewController(kit::Animated::No);
-    driver->settle();
+    EXPECT_TRUE(driver().expect("文章阅读"));
+    navigation()->popViewController(kit::Animated::No);
+    driver().settle();
 
     struct Case {
         const char* index;
@@ -278,20 +273,20 @@ TEST_F(ArticlesTabTest, TileAndBannerOpenTheArticlePageWithTheFlowInputs)
         SCOPED_TRACE(c.index);
         ASSERT_EQ(home->sliderArr.size(), 3u);
         kit::NotificationCenter::defaultCenter().post("从幻灯片推出阅读页", kit::Value(c.index));
-        driver->wait(1);
+        driver().wait(1);
         if (c.opens < 0) {
-            EXPECT_EQ(navigation->topViewController(), home);
+            EXPECT_EQ(navigation()->topViewController(), home);
             continue;
         }
         ASSERT_NE(articlePage(), nullptr);
         EXPECT_EQ(articlePage()->read, home->sliderArr[c.opens]);
-        navigation->popViewController(kit::Animated::No);
-        driver->settle();
+        navigation()->popViewController(kit::Animated::No);
+        driver().settle();
     }
 
     auto banner = home->resView->slider;
-    driver->tapView(*banner);
-    driver->wait(1);
+    driver().tapView(*banner);
+    driver().wait(1);
     ASSERT_NE(articlePage(), nullptr);
     EXPECT_EQ(articlePage()->read, home->sliderArr[banner->currentIndex()]);
 }

@@ -26,7 +26,7 @@ TEST_F(HomeTest, ShellGridAndTilesAtEveryScreenSize)
 {
     for (kit::Size size : kit::Screen::phoneSizes) {
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
-        launchAndSettle(size);
+        showHomeAndSettle(size);
         double W = size.width;
         double H = size.height;
         auto& m = *home;

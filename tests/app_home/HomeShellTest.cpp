@@ -61,7 +61,7 @@ protected:
 
 TEST_F(HomeShellTest, WaitingOverlayCoversStartUpUntilTheFirstArticlesArrive)
 {
-    launch();
+    showHome();
     auto overlay = kit::ProgressHUD::hudForView(*home->view());
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->labelText(), "请稍候");
@@ -69,9 +69,9 @@ TEST_F(HomeShellTest, WaitingOverlayCoversStartUpUntilTheFirstArticlesArrive)
     EXPECT_TRUE(overlay->isShowing());
     EXPECT_EQ(home->collectionView, nullptr);
 
-    driver->settle();
+    driver().settle();
     EXPECT_FALSE(overlay->isShowing());
-    driver->wait(1);
+    driver().wait(1);
     EXPECT_EQ(overlay->superview(), nullptr);
     EXPECT_EQ(currentTab(), "热门文章");
     EXPECT_EQ(barButtons(), "");
@@ -82,7 +82,7 @@ TEST_F(HomeShellTest, WaitingOverlayCoversStartUpUntilTheFirstArticlesArrive)
 
 TEST_F(HomeShellTest, TabButtonsMoveThePagerToExactPagesAndStyleTheTabs)
 {
-    launchAndSettle({ 320, 568 });
+    showHomeAndSettle({ 320, 568 });
     double W = 320;
     struct Step {
         const char* tab;
@@ -100,8 +100,8 @@ TEST_F(HomeShellTest, TabButtonsMoveThePagerToExactPagesAndStyleTheTabs)
     };
     for (auto& step : steps) {
         SCOPED_TRACE(step.tab);
-        ASSERT_TRUE(driver->tap(step.tab));
-        driver->wait(1);
+        ASSERT_TRUE(driver().tap(step.tab));
+        driver().wait(1);
         EXPECT_EQ(home->scrollView->contentOffset(), (kit::Point { step.offset, 0 }));
         EXPECT_EQ(home->spotView->frame(), (kit::Rect { step.offset / 3, 42, W / 3, 2 }));
         EXPECT_EQ(currentTab(), step.current);
@@ -111,13 +111,13 @@ TEST_F(HomeShellTest, TabButtonsMoveThePagerToExactPagesAndStyleTheTabs)
 
 TEST_F(HomeShellTest, DraggingMovesOnlyTheUnderlineUntilThePagerRests)
 {
-    launchAndSettle({ 375, 667 });
+    showHomeAndSettle({ 375, 667 });
     double W = 375;
     auto& loop = kit::RunLoop::main();
-    window->sendTouch(kit::TouchPhase::Began, { 300, 500 }, loop.now());
+    window()->sendTouch(kit::TouchPhase::Began, { 300, 500 }, loop.now());
     for (double x = 290; x >= 150; x -= 10) {
         loop.advance(0.02);
-        window->sendTouch(kit::TouchPhase::Moved, { x, 500 }, loop.now());
+        window()->sendTouch(kit::TouchPhase::Moved, { x, 500 }, loop.now());
     }
     double offset = home->scrollView->contentOffset().x;
     EXPECT_GT(offset, 100);
@@ -126,8 +126,8 @@ TEST_F(HomeShellTest, DraggingMovesOnlyTheUnderlineUntilThePagerRests)
     EXPECT_EQ(currentTab(), "热门文章");
     EXPECT_EQ(barButtons(), "");
 
-    window->sendTouch(kit::TouchPhase::Ended, { 150, 500 }, loop.now());
-    driver->wait(1);
+    window()->sendTouch(kit::TouchPhase::Ended, { 150, 500 }, loop.now());
+    driver().wait(1);
     EXPECT_EQ(home->scrollView->contentOffset().x, W);
     EXPECT_EQ(home->spotView->frame().x(), W / 3);
     EXPECT_EQ(currentTab(), "推荐朗读");
@@ -136,27 +136,27 @@ TEST_F(HomeShellTest, DraggingMovesOnlyTheUnderlineUntilThePagerRests)
 
 TEST_F(HomeShellTest, FirstArrivalOnTheRankingPageOpensTheWaitingOverlayOnce)
 {
-    launchAndSettle();
-    ASSERT_TRUE(driver->tap("排行榜"));
-    driver->advance(0.1);
+    showHomeAndSettle();
+    ASSERT_TRUE(driver().tap("排行榜"));
+    driver().advance(0.1);
     EXPECT_FALSE(home->Rankflag);
-    driver->wait(1);
+    driver().wait(1);
     EXPECT_TRUE(home->Rankflag);
     ASSERT_NE(home->hud, nullptr);
     EXPECT_EQ(home->hud->labelText(), "请稍候");
     auto firstOverlay = home->hud;
 
-    ASSERT_TRUE(driver->tap("热门文章"));
-    driver->wait(1);
-    ASSERT_TRUE(driver->tap("排行榜"));
-    driver->wait(1);
+    ASSERT_TRUE(driver().tap("热门文章"));
+    driver().wait(1);
+    ASSERT_TRUE(driver().tap("排行榜"));
+    driver().wait(1);
     EXPECT_EQ(home->hud, firstOverlay);
     EXPECT_EQ(overlaysShown(*home->view()), 0u);
 }
 
 TEST_F(HomeShellTest, AnOverlayStillShownIsRemovedWhenTheNextOpens)
 {
-    launchAndSettle();
+    showHomeAndSettle();
     home->mb();
     auto first = home->hud;
     home->mb();
@@ -174,10 +174,10 @@ TEST_F(HomeShellTest, SideMenuNotificationsChangeTheTitleAndThePager)
     };
     for (auto& c : { Case { "true", "学生朗读" }, Case { "false", "我的朗读" }, Case { "", "我的朗读" } }) {
         SCOPED_TRACE(c.isTeacher);
-        launchAndSettle({ 414, 736 }, c.isTeacher);
+        showHomeAndSettle({ 414, 736 }, c.isTeacher);
         auto& center = kit::NotificationCenter::defaultCenter();
-        ASSERT_TRUE(driver->tap("推荐朗读"));
-        driver->wait(1);
+        ASSERT_TRUE(driver().tap("推荐朗读"));
+        driver().wait(1);
         ASSERT_EQ(barButtons(), "FR");
 
         center.post("改变导航栏文字2");
@@ -198,7 +198,7 @@ TEST_F(HomeShellTest, SideMenuNotificationsChangeTheTitleAndThePager)
 
 TEST_F(HomeShellTest, MenuButtonPostsTheThreeSideMenuNotificationsInOrder)
 {
-    launchAndSettle();
+    showHomeAndSettle();
     std::vector<std::pair<std::string, kit::Value>> posted;
     std::vector<kit::ObserverToken> tokens;
     for (const char* name : { "显示侧边栏", "改变侧边栏文字", "改变侧边栏上名字" }) {
@@ -207,7 +207,7 @@ TEST_F(HomeShellTest, MenuButtonPostsTheThreeSideMenuNotificationsInOrder)
         }));
     }
     auto center = home->ceButton->convertToWindow(home->ceButton->bounds().center());
-    window->sendTouch(kit::TouchPhase::Began, center, kit::RunLoop::main().now());
+    window()->sendTouch(kit::TouchPhase::Began, center, kit::RunLoop::main().now());
     ASSERT_EQ(posted.size(), 3u);
     EXPECT_EQ(posted[0].first, "显示侧边栏");
     EXPECT_TRUE(posted[0].second.isNil());
@@ -215,16 +215,19 @@ TEST_F(HomeShellTest, MenuButtonPostsTheThreeSideMenuNotificationsInOrder)
     EXPECT_EQ(posted[1].second, kit::Value("false"));
     EXPECT_EQ(posted[2].first, "改变侧边栏上名字");
     EXPECT_EQ(posted[2].second, kit::Value("王小明"));
-    window->sendTouch(kit::TouchPhase::Ended, center, kit::RunLoop::main().now());
+    window()->sendTouch(kit::TouchPhase::Ended, center, kit::RunLoop::main().now());
     EXPECT_EQ(posted.size(), 3u);
 }
 
 TEST_F(HomeShellTest, ObservesEveryNotificationForItsLifeAndLogoutPopsToSignIn)
 {
-    launchAndSettle();
+    showHomeAndSettle();
     auto& center = kit::NotificationCenter::defaultCenter();
-    for (const char* name : observedNames)
-        EXPECT_EQ(center.observerCount(name), 1u) << name;
+    std::vector<size_t> observers;
+    for (const char* name : observedNames) {
+        observers.push_back(center.observerCount(name));
+        EXPECT_GE(observers.back(), 1u) << name;
+    }
 
     center.post("tableview返回顶部");
     for (const char* name : { "刷新点赞数据源", "刷新点赞数据源Mine", "刷新点赞数据源Rank", "刷新评分数据源", "隐藏我的阅读/学生阅读",
@@ -233,12 +236,12 @@ TEST_F(HomeShellTest, ObservesEveryNotificationForItsLifeAndLogoutPopsToSignIn)
     EXPECT_EQ(overlaysShown(*home->view()), 0u);
 
     center.post("返回登陆页");
-    driver->wait(1);
-    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    driver().wait(1);
+    EXPECT_EQ(navigation()->viewControllers().size(), 1u);
     std::weak_ptr<tamsola::MainViewController> gone = home;
     home.reset();
-    driver->settle();
+    driver().settle();
     EXPECT_TRUE(gone.expired());
-    for (const char* name : observedNames)
-        EXPECT_EQ(center.observerCount(name), 0u) << name;
+    for (size_t i = 0; i < std::size(observedNames); ++i)
+        EXPECT_EQ(center.observerCount(observedNames[i]), observers[i] - 1) << observedNames[i];
 }

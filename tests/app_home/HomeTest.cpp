@@ -4,14 +4,9 @@
 #include <filesystem>
 
 #include "home/MainViewController.h"
-#include "kit/net/NetworkActivity.h"
-#include "kit/net/WebImage.h"
-#include "kit/ui/AlertView.h"
-#include "kit/ui/BannerView.h"
-#include "kit/ui/ImageView.h"
-#include "kit/ui/Screen.h"
-#include "models/Login.h"
+#include "kit/ui/View.h"
 #include "models/Slider.h"
+#include "signin/AccountFile.h"
 
 namespace {
 
@@ -22,58 +17,53 @@ const bool fontsPinned = [] {
 
 }
 
-void HomeTest::SetUp()
-{
-    AppFixture::SetUp();
-    (void)fontsPinned;
-}
-
 void HomeTest::TearDown()
 {
-    if (driver)
-        driver->settle();
     home.reset();
-    navigation.reset();
-    window.reset();
-    driver.reset();
-    kit::AlertView::removeAll();
     AppFixture::TearDown();
 }
 
-void HomeTest::launch(kit::Size screen, const std::string& isTeacher)
+void HomeTest::showHome(kit::Size screen, const std::string& isTeacher)
 {
-    m_screen = screen;
-    auto user = kit::Value::dictionary();
-    user.set("id", isTeacher == "true" ? 1 : 4);
-    user.set("name", isTeacher == "true" ? "李老师" : "王小明");
+    (void)fontsPinned;
+    bool teacher = isTeacher == "true";
+    auto account = kit::Value::dictionary();
+    account.set("username", teacher ? "t2001" : "s1001");
+    account.set("id", teacher ? 1 : 4);
+    account.set("name", teacher ? "李老师" : "王小明");
     if (!isTeacher.empty())
-        user.set("is_teacher", isTeacher);
-    login = tamsola::Login::initWithDic(user);
-    uploadDic = kit::Value::dictionary();
-    uploadDic.set("student_id", login->idd);
+        account.set("is_teacher", isTeacher);
+    ASSERT_TRUE(tamsola::AccountFile::write(account, "123456"));
 
-    driver = std::make_unique<kit::Driver>([this] {
-        kit::BannerView::setURLImageLoader([](const std::shared_ptr<kit::ImageView>& view, const std::string& url) {
-            kit::setImageWithURL(view, url);
-        });
-        window = kit::make<kit::Window>(kit::Screen::main().bounds());
-        window->setBackgroundColor(kit::Color::white());
-        navigation = kit::make<kit::NavigationController>(kit::make<kit::ViewController>());
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        home = kit::make<tamsola::MainViewController>(login, uploadDic);
-        navigation->pushViewController(home, kit::Animated::No);
-    });
-    driver->setScreenSize(screen);
-    driver->setSettledPredicate([] { return kit::net::inFlight() == 0; });
-    driver->setRealTimeout(20);
-    driver->launch();
+    driver().setScreenSize(screen);
+    driver().launch();
+    home = controller<tamsola::MainViewController>(1);
+    ASSERT_NE(home, nullptr);
 }
 
-void HomeTest::launchAndSettle(kit::Size screen, const std::string& isTeacher)
+void HomeTest::showHomeAndSettle(kit::Size screen, const std::string& isTeacher)
 {
-    launch(screen, isTeacher);
-    driver->settle();
+    showHome(screen, isTeacher);
+    settle();
+}
+
+void HomeTest::restart()
+{
+    home.reset();
+    server().clearReceivedRequests();
+    relaunch();
+    home = controller<tamsola::MainViewController>(1);
+    ASSERT_NE(home, nullptr);
+}
+
+kit::Window* HomeTest::window() const
+{
+    return home->view()->window();
+}
+
+kit::Value HomeTest::uploadDic() const
+{
+    return home->uploadDic;
 }
 
 std::vector<std::string> HomeTest::articleRequests() const
@@ -86,23 +76,18 @@ std::vector<std::string> HomeTest::articleRequests() const
     return seen;
 }
 
-kit::Rect HomeTest::frameInWindow(const kit::View& view) const
-{
-    return { view.convertToWindow(view.bounds().origin), view.bounds().size };
-}
-
 void HomeTest::writeScreenshot(const std::string& name)
 {
     if (const char* folder = std::getenv("TAMSOLA_SCREENSHOTS")) {
         std::filesystem::create_directories(folder);
-        driver->screenshot(std::string(folder) + "/" + name);
+        driver().screenshot(std::string(folder) + "/" + name);
     }
 }
 
 std::shared_ptr<tamsola::Slider> articleWithLengths(size_t length, size_t nameLength)
 {
+    static const char* const phrase[] = { "床", "前", "明", "月", "光", "，", "疑", "是", "地", "上", "霜", "。" };
     std::string text;
-    static const char* phrase[] = { "床", "前", "明", "月", "光", "，", "疑", "是", "地", "上", "霜", "。" };
     for (size_t i = 0; i < length; ++i)
         text += phrase[i % 12];
     std::string name;

@@ -35,11 +35,11 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        launchAndSettle({ 320, 568 });
+        showHomeAndSettle({ 320, 568 });
         header = kit::make<SlideCollectionReusableView>(kit::Rect { 0, 0, 320, 200 });
         header->applyLayoutAttributes({ kit::CollectionElementCategory::SupplementaryView, "", {}, { 0, 0, 320, 200 } });
-        window->addSubview(header);
-        driver->layout();
+        window()->addSubview(header);
+        driver().layout();
     }
     void TearDown() override
     {
@@ -78,11 +78,11 @@ TEST_F(SlideHeaderTest, BannerKeepsTheFirstNonEmptyListsItIsGiven)
 TEST_F(SlideHeaderTest, GradeStripShowsALateListAtTheReloadTwoSecondsAfterCreation)
 {
     header->setClassArr(gradeList({ { 1, "一年级" }, { 2, "二年级" } }));
-    driver->layout();
+    driver().layout();
     EXPECT_EQ(header->collectionView->visibleCells().size(), 0u);
-    driver->advance(1.9);
+    driver().advance(1.9);
     EXPECT_EQ(header->collectionView->visibleCells().size(), 0u);
-    driver->advance(0.1);
+    driver().advance(0.1);
     ASSERT_EQ(header->collectionView->visibleCells().size(), 2u);
     EXPECT_EQ(header->collectionView->frame(), (kit::Rect { 0, 160, 320, 40 }));
     EXPECT_EQ(header->collectionView->backgroundColor(), AddColor::readBgColor());
@@ -93,7 +93,7 @@ TEST_F(SlideHeaderTest, GradeTabsAreTheirNameWidePlusTenAndPostTheirIdOnEveryTap
     const char* longName = "一二三四五六七八九十一二三四五六七八九十一二三";
     header->setClassArr(gradeList({ { 3, "一" }, { 12, "三年级" }, { 7, longName } }));
     header->collectionView->reloadData();
-    driver->layout();
+    driver().layout();
 
     for (auto [item, name] : { std::pair { 0L, "一" }, std::pair { 1L, "三年级" }, std::pair { 2L, longName } }) {
         double textWidth = kit::TextLayout::measure(name, kit::Font::systemFont(13), { FLT_MAX, FLT_MAX }).width;
@@ -111,8 +111,8 @@ TEST_F(SlideHeaderTest, GradeTabsAreTheirNameWidePlusTenAndPostTheirIdOnEveryTap
     EXPECT_EQ(cell->classLabel->textColor(), kit::Color::black());
     EXPECT_EQ(cell->chooseView->backgroundColor(), AddColor::readBgColor());
 
-    driver->tapView(*cell);
-    driver->tapView(*cell);
+    driver().tapView(*cell);
+    driver().tapView(*cell);
     EXPECT_EQ(posted, (std::vector<kit::Value> { kit::Value("12"), kit::Value("12") }));
     EXPECT_TRUE(cell->isSelected());
     EXPECT_EQ(cell->classLabel->textColor(), AddColor::navGreen());
@@ -127,6 +127,6 @@ TEST_F(SlideHeaderTest, BannerTapPostsTheIndexAsText)
     std::vector<kit::Value> posted;
     auto token = kit::NotificationCenter::defaultCenter().observe("从幻灯片推出阅读页", [&](const kit::Notification& note) { posted.push_back(note.object); });
     header->didSelectItemAtIndex(*header->slider, 2);
-    driver->tapView(*header->slider);
+    driver().tapView(*header->slider);
     EXPECT_EQ(posted, (std::vector<kit::Value> { kit::Value("2"), kit::Value("0") }));
 }
