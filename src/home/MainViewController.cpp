@@ -451,10 +451,11 @@ void MainViewController::createCollectionView()
 void MainViewController::setupRefresh4()
 {
     std::weak_ptr<MainViewController> weak = self();
-    auto header = kit::RefreshHeader::attach(*collectionView, [weak] {
+    auto pulledDown = [weak] {
         if (auto screen = weak.lock())
             screen->headerRereshing4();
-    }, "table");
+    };
+    auto header = kit::RefreshHeader::attach(*collectionView, pulledDown, "table");
     header->setPullText("下拉可以刷新了");
     header->setReleaseText("松开马上刷新了");
     header->setRefreshingText("正在加载");
