@@ -103,6 +103,26 @@ Value Value::fromJson(const nlohmann::json& j)
 
 std::optional<Value> Value::parseJson(std::string_view text)
 {
+    // Documents nested deeper than any reply we expect are refused before they are built.
+    constexpr int maximumDepth = 512;
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maximumDepth)
+                return std::nullopt;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
     auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded())
         return std::nullopt;

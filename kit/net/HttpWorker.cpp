@@ -176,6 +176,14 @@ bool configure(HttpWorker::Job& job)
     job.headerList = curl_slist_append(job.headerList, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job.headerList);
 
+    // libcurl silently sends a request again when a reused connection turns out to be closed.
+    // That is harmless for reads but would upload, comment or praise twice: requests that
+    // change something go on a connection of their own.
+    if (spec.method != "GET" && spec.method != "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    }
+
     if (spec.multipart) {
         job.mime = curl_mime_init(easy);
         for (auto& part : spec.parts) {

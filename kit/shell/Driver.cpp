@@ -26,6 +26,7 @@ Driver::Driver(std::function<void()> launchApp)
     RunLoop::main().adoptCurrentThread();
     RunLoop::main().reset();
     RunLoop::main().setClock(m_clock);
+    ViewAnimation::resetTimeline();
 }
 
 Driver::~Driver()

@@ -19,6 +19,11 @@ double ViewAnimation::lastAnimationEnd()
     return s_lastEnd;
 }
 
+void ViewAnimation::resetTimeline()
+{
+    s_lastEnd = 0;
+}
+
 bool ViewAnimation::anyRunning()
 {
     return RunLoop::main().now() < s_lastEnd;

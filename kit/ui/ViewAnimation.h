@@ -14,6 +14,8 @@ public:
     // When the last animation started so far ends (the shell repaints until then).
     static double lastAnimationEnd();
     static bool anyRunning();
+    // Forgets the animations of an earlier time base (the run loop got a new clock).
+    static void resetTimeline();
 
     double startTime() const { return m_start; }
     double duration() const { return m_duration; }

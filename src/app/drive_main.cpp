@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/Settings.h"
 #include "kit/net/NetworkActivity.h"
+#include "kit/net/SystemReachability.h"
 #include "kit/shell/Driver.h"
 #include "kit/store/Paths.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
         tamsola::Settings::setCurrent(settings);
         if (!settings.home.empty())
             kit::Paths::setHome(settings.home);
+        kit::Reachability::setShared(std::make_shared<kit::SystemReachability>(settings.serverBaseUrl));
         tamsola::AppDelegate::launch();
     };
     return kit::runDriverMain(argc, argv, launch, [screenGiven](kit::Driver& driver) {

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/Settings.h"
 #include "kit/core/Log.h"
+#include "kit/net/SystemReachability.h"
 #include "kit/shell/Shell.h"
 #include "kit/store/Paths.h"
 
@@ -27,6 +28,9 @@ int main(int argc, char** argv)
         kit::Paths::setHome(settings.home);
     if (settings.serverBaseUrl.empty())
         kit::log("no server base URL: set TAMSOLA_SERVER_URL or put it in %@/settings.conf", kit::Paths::home());
+
+    // The monitor knows the server, so that a server on this machine counts as reachable.
+    kit::Reachability::setShared(std::make_shared<kit::SystemReachability>(settings.serverBaseUrl));
 
     auto options = kit::shellOptionsFromArguments(argc, argv);
     if (!hasArgument(argc, argv, "--screen"))

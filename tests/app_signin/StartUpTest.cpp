@@ -192,10 +192,15 @@ TEST_F(StartUpTest, NetworkFlagAndOfflineOverlay)
 TEST_F(StartUpTest, LaunchedOfflineShowsTheOverlayForTwoSeconds)
 {
     reachability->setStatus(NetworkStatus::NotReachable);
+    double launchedAt = clock->now();
     launch();
     EXPECT_EQ(networkFlag(), kit::Value("0"));
     ASSERT_EQ(overlays().size(), 1u);
-    advance(1.9);
+    // The report comes right after the 1-second launch pause; settling may have let the
+    // overlay's fade-in run meanwhile.
+    double shownFor = clock->now() - (launchedAt + 1.0);
+    ASSERT_LT(shownFor, 1.9);
+    advance(1.9 - shownFor);
     EXPECT_EQ(overlays().size(), 1u);
     advance(0.1);
     EXPECT_TRUE(overlays().empty());

@@ -20,6 +20,8 @@ TEST(Value, JsonKeepsKindsApart)
 
     for (const char* bad : { "", "{", "<html>oops</html>", "[1,]", "\xff\xfe" })
         EXPECT_FALSE(Value::parseJson(bad)) << bad;
+    EXPECT_FALSE(Value::parseJson(std::string(200000, '[') + std::string(200000, ']')));
+    EXPECT_TRUE(Value::parseJson(std::string(100, '[') + "\"]]\"" + std::string(100, ']')));
 }
 
 TEST(Value, FormatPrintsLikeThePlatform)

@@ -173,6 +173,7 @@ void AppFixture::type(const std::string& text)
 void AppFixture::TearDown()
 {
     settle(5);
+    kit::net::cancelAll();
     m_app.reset();
     m_driver.reset();
     kit::Log::setSink({});

@@ -1,0 +1,42 @@
+#include "NetTest.h"
+
+#include <filesystem>
+
+#include "kit/net/RequestManager.h"
+#include "server/ReadingServer.h"
+
+// A request that changes something must reach the server once, even when the connection it
+// could have reused is closed under it: the drop below would otherwise make libcurl resend.
+TEST_F(NetTest, WritesAreNeverSentTwiceWhenTheServerDropsTheConnection)
+{
+    auto data = std::filesystem::temp_directory_path() / ("tamsola-noresend-" + std::to_string(::getpid()));
+    standin::ReadingServer server;
+    server.setLogging(false);
+    server.start(data);
+    kit::RequestManager manager;
+
+    struct Case {
+        std::string path;
+        bool multipart;
+    } cases[] = { { "/api/results.json", true }, { "/api/article_rates.json", false } };
+    for (auto& c : cases) {
+        bool warmed = false;
+        manager.get(server.baseUrl() + "/api/grade.json", [&](const auto&) { warmed = true; }, [&](const auto&) { warmed = true; });
+        ASSERT_TRUE(runUntil([&] { return warmed; }));
+
+        standin::Fault drop { standin::Fault::Kind::DropConnection };
+        drop.times = 1;
+        server.setFault(c.path, drop);
+        bool failed = false;
+        auto params = kit::Value::dictionary({ { "student_id", 4 }, { "article_id", 1 } });
+        if (c.multipart)
+            manager.postMultipart(server.baseUrl() + c.path, params, {}, [](const auto&) { }, [&](const auto&) { failed = true; });
+        else
+            manager.post(server.baseUrl() + c.path, params, [](const auto&) { }, [&](const auto&) { failed = true; });
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(failed) << c.path;
+        EXPECT_EQ(server.receivedRequests(c.path).size(), 1u) << c.path;
+    }
+    server.stop();
+    std::filesystem::remove_all(data);
+}
