@@ -137,12 +137,17 @@ void RunLoop::quit()
 
 void RunLoop::advance(double seconds)
 {
+    advanceTo(now() + std::max(0.0, seconds));
+}
+
+void RunLoop::advanceTo(double target)
+{
     auto* manual = dynamic_cast<ManualClock*>(m_clock.get());
     if (!manual) {
         runOnce(0);
         return;
     }
-    double target = manual->now() + std::max(0.0, seconds);
+    target = std::max(target, manual->now());
     drainPosted();
     while (!m_timers.empty() && m_timers.begin()->first.first <= target) {
         manual->set(std::max(manual->now(), m_timers.begin()->first.first));

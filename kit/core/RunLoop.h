@@ -59,6 +59,8 @@ public:
     // Manual clock only: moves time on by seconds, firing timers in time order on the way and
     // running posted work between them.
     void advance(double seconds);
+    // Manual clock only: as advance(), up to an absolute time (no rounding drift over steps).
+    void advanceTo(double time);
     // Runs posted work until pred() holds or realTimeout seconds of real time pass.
     bool runUntil(const std::function<bool()>& pred, double realTimeout);
 

@@ -235,8 +235,8 @@ void Driver::wait(double seconds)
     auto& loop = RunLoop::main();
     double end = loop.now() + std::max(0.0, seconds);
     letBackgroundWorkFinish();
-    while (loop.now() < end - 1e-9) {
-        loop.advance(std::min(step, end - loop.now()));
+    while (loop.now() < end) {
+        loop.advanceTo(std::min(loop.now() + step, end));
         letBackgroundWorkFinish();
     }
     loop.advance(0);
