@@ -44,7 +44,7 @@ public:
     virtual void setPlaybackRunning(bool) = 0;
     virtual void closePlayback() = 0;
 
-    // Capture in the given spec (the device converts). A new capture replaces the previous one.
+    // Capture in the given format (the device converts). A new capture replaces the previous one.
     // Returns an id for closeCapture, 0 on failure. closeCapture delivers what is due first and
     // ignores ids that are no longer current; once it returns, the callback is not called again.
     virtual uint64_t openCapture(const AudioSpec&, CaptureCallback) = 0;

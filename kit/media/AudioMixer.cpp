@@ -53,13 +53,13 @@ size_t AudioMixer::activeCount() const
 
 void AudioMixer::render(float* out, size_t frames)
 {
-    auto spec = m_device.playbackSpec();
-    std::fill(out, out + frames * spec.channels, 0.0f);
+    auto audioSpec = m_device.playbackSpec();
+    std::fill(out, out + frames * audioSpec.channels, 0.0f);
     bool idle = false;
     {
         std::lock_guard lock(m_mutex);
         for (auto it = m_sources.begin(); it != m_sources.end();) {
-            if ((*it)->mixInto(out, frames, spec) == PlaybackSource::Progress::Ended) {
+            if ((*it)->mixInto(out, frames, audioSpec) == PlaybackSource::Progress::Ended) {
                 RunLoop::main().post((*it)->endNotifier());
                 it = m_sources.erase(it);
             } else {
@@ -68,7 +68,7 @@ void AudioMixer::render(float* out, size_t frames)
         }
         idle = m_sources.empty();
     }
-    for (size_t i = 0; i < frames * spec.channels; ++i)
+    for (size_t i = 0; i < frames * audioSpec.channels; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
     if (idle && !m_idleCheckPosted.exchange(true)) {
         RunLoop::main().post([weak = weak_from_this()] {

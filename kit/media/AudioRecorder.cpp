@@ -92,8 +92,8 @@ bool AudioRecorder::record()
         return false;
     if (!m_device)
         m_device = AudioDevice::shared();
-    AudioSpec spec { static_cast<int>(m_settings.sampleRate), m_settings.channels };
-    m_captureId = m_device->openCapture(spec, [sink = m_sink](const float* samples, size_t frames) {
+    AudioSpec audioSpec { static_cast<int>(m_settings.sampleRate), m_settings.channels };
+    m_captureId = m_device->openCapture(audioSpec, [sink = m_sink](const float* samples, size_t frames) {
         sink->write(samples, frames);
     });
     return m_captureId != 0;

@@ -51,14 +51,14 @@ void NullAudioDevice::closePlayback()
     m_render = nullptr;
 }
 
-uint64_t NullAudioDevice::openCapture(const AudioSpec& spec, CaptureCallback capture)
+uint64_t NullAudioDevice::openCapture(const AudioSpec& audioSpec, CaptureCallback capture)
 {
-    if (!capture || spec.sampleRate <= 0 || spec.channels <= 0)
+    if (!capture || audioSpec.sampleRate <= 0 || audioSpec.channels <= 0)
         return 0;
     if (m_captureId)
         closeCapture(m_captureId);
     m_capture = std::move(capture);
-    m_captureSpec = spec;
+    m_captureSpec = audioSpec;
     m_captureId = m_nextCaptureId++;
     m_captureAnchor = RunLoop::main().now();
     m_capturedFrames = 0;

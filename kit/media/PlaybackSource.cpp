@@ -60,17 +60,17 @@ void PlaybackSource::prime()
     m_primed = true;
 }
 
-PlaybackSource::Progress PlaybackSource::mixInto(float* out, size_t frames, const AudioSpec& spec)
+PlaybackSource::Progress PlaybackSource::mixInto(float* out, size_t frames, const AudioSpec& audioSpec)
 {
     std::lock_guard lock(m_mutex);
     if (!m_primed)
         prime();
-    const double step = static_cast<double>(m_file->sampleRate()) / spec.sampleRate;
+    const double step = static_cast<double>(m_file->sampleRate()) / audioSpec.sampleRate;
     const float volume = m_volume.load();
     bool ended = !m_hasPrevious;
     for (size_t i = 0; i < frames && !ended; ++i) {
-        float* frame = out + i * spec.channels;
-        for (int c = 0; c < spec.channels; ++c) {
+        float* frame = out + i * audioSpec.channels;
+        for (int c = 0; c < audioSpec.channels; ++c) {
             int side = std::min(c, 1);
             float value = m_previous[side];
             if (m_hasNext)

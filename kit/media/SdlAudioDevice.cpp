@@ -52,8 +52,8 @@ std::string SdlAudioDevice::routeNameForDevice(std::string_view deviceName)
 std::optional<std::string> SdlAudioDevice::routeName() const
 {
     char* deviceName = nullptr;
-    SDL_AudioSpec spec;
-    if (SDL_GetDefaultAudioInfo(&deviceName, &spec, 0) == 0 && deviceName) {
+    SDL_AudioSpec audioSpec;
+    if (SDL_GetDefaultAudioInfo(&deviceName, &audioSpec, 0) == 0 && deviceName) {
         std::string route = routeNameForDevice(deviceName);
         SDL_free(deviceName);
         return route;
@@ -113,17 +113,17 @@ void SdlAudioDevice::closePlayback()
     m_render = nullptr;
 }
 
-uint64_t SdlAudioDevice::openCapture(const AudioSpec& spec, CaptureCallback capture)
+uint64_t SdlAudioDevice::openCapture(const AudioSpec& audioSpec, CaptureCallback capture)
 {
     closeCapture(m_captureId);
-    if (!capture || spec.sampleRate <= 0 || spec.channels <= 0 || spec.channels > 8)
+    if (!capture || audioSpec.sampleRate <= 0 || audioSpec.channels <= 0 || audioSpec.channels > 8)
         return 0;
     m_captureCallback = std::move(capture);
-    m_captureChannels = spec.channels;
+    m_captureChannels = audioSpec.channels;
     SDL_AudioSpec want {};
-    want.freq = spec.sampleRate;
+    want.freq = audioSpec.sampleRate;
     want.format = AUDIO_F32SYS;
-    want.channels = static_cast<Uint8>(spec.channels);
+    want.channels = static_cast<Uint8>(audioSpec.channels);
     want.samples = 1024;
     want.callback = &SdlAudioDevice::captureThunk;
     want.userdata = this;

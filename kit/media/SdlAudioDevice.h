@@ -7,7 +7,7 @@
 namespace kit {
 
 // The machine's default speakers and microphone through SDL2 (any SDL audio driver, the dummy
-// and disk drivers included). SDL converts between the hardware and our float spec. Callbacks
+// and disk drivers included). SDL converts between the hardware and our float format. Callbacks
 // run on SDL's audio threads.
 class SdlAudioDevice final : public AudioDevice {
 public:

@@ -13,7 +13,7 @@ namespace kit {
 
 struct HttpWorker::Job {
     uint64_t id { 0 };
-    TransferSpec spec;
+    TransferSpec transferSpec;
     std::shared_ptr<std::atomic<bool>> activityPending;
     CURL* easy { nullptr };
     curl_slist* headerList { nullptr };
@@ -47,7 +47,7 @@ struct HttpWorker::Job {
         response.expectedContentLength = length;
         char* effective = nullptr;
         curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
-        response.url = effective ? effective : spec.url;
+        response.url = effective ? effective : transferSpec.url;
         response.headers = responseHeaders;
         response.setContentType(response.valueForHTTPHeaderField("Content-Type"));
         return response;
@@ -90,7 +90,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     auto* job = static_cast<HttpWorker::Job*>(user);
     size_t length = size * count;
     job->postResponseOnce();
-    if (job->spec.streamData) {
+    if (job->transferSpec.streamData) {
         if (length > 0)
             RunLoop::main().post([id = job->id, piece = std::string(data, length)]() mutable { Transfer::deliverData(id, std::move(piece)); });
     } else {
@@ -148,9 +148,9 @@ URLError errorFor(CURLcode code, const char* message)
 
 bool configure(HttpWorker::Job& job)
 {
-    auto& spec = job.spec;
+    auto& transferSpec = job.transferSpec;
     CURL* easy = job.easy;
-    curl_easy_setopt(easy, CURLOPT_URL, spec.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, transferSpec.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &job);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job.errorBuffer);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -170,7 +170,7 @@ bool configure(HttpWorker::Job& job)
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
 
-    for (auto& [name, value] : spec.headers)
+    for (auto& [name, value] : transferSpec.headers)
         job.headerList = curl_slist_append(job.headerList, (name + ": " + value).c_str());
     // No "Expect: 100-continue" round trip before large bodies.
     job.headerList = curl_slist_append(job.headerList, "Expect:");
@@ -179,14 +179,14 @@ bool configure(HttpWorker::Job& job)
     // libcurl silently sends a request again when a reused connection turns out to be closed.
     // That is harmless for reads but would upload, comment or praise twice: requests that
     // change something go on a connection of their own.
-    if (spec.method != "GET" && spec.method != "HEAD") {
+    if (transferSpec.method != "GET" && transferSpec.method != "HEAD") {
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     }
 
-    if (spec.multipart) {
+    if (transferSpec.multipart) {
         job.mime = curl_mime_init(easy);
-        for (auto& part : spec.parts) {
+        for (auto& part : transferSpec.parts) {
             if (part.isFile) {
                 std::error_code error;
                 if (!std::filesystem::is_regular_file(part.filePath, error))
@@ -205,23 +205,23 @@ bool configure(HttpWorker::Job& job)
             }
         }
         curl_easy_setopt(easy, CURLOPT_MIMEPOST, job.mime);
-        if (spec.method != "POST")
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, spec.method.c_str());
+        if (transferSpec.method != "POST")
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, transferSpec.method.c_str());
         return true;
     }
 
-    if (spec.method == "GET" && !spec.hasBody) {
+    if (transferSpec.method == "GET" && !transferSpec.hasBody) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         return true;
     }
-    if (spec.method == "HEAD") {
+    if (transferSpec.method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         return true;
     }
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, spec.body.data());
-    if (spec.method != "POST")
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, spec.method.c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transferSpec.body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transferSpec.body.data());
+    if (transferSpec.method != "POST")
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, transferSpec.method.c_str());
     return true;
 }
 
@@ -257,11 +257,11 @@ HttpWorker::~HttpWorker()
     curl_multi_cleanup(static_cast<CURLM*>(m_multi));
 }
 
-void HttpWorker::submit(uint64_t id, TransferSpec spec, std::shared_ptr<std::atomic<bool>> activityPending)
+void HttpWorker::submit(uint64_t id, TransferSpec transferSpec, std::shared_ptr<std::atomic<bool>> activityPending)
 {
     auto job = std::make_unique<Job>();
     job->id = id;
-    job->spec = std::move(spec);
+    job->transferSpec = std::move(transferSpec);
     job->activityPending = std::move(activityPending);
     {
         std::lock_guard lock(m_mutex);

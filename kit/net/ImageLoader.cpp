@@ -193,8 +193,8 @@ void ImageLoader::download(const std::string& url)
     if (pending == m_pending.end())
         return;
     std::weak_ptr<ImageLoader> weak = weak_from_this();
-    TransferSpec spec;
-    spec.url = url;
+    TransferSpec transferSpec;
+    transferSpec.url = url;
     Transfer::Handlers handlers;
     handlers.finish = [weak, url](const URLResponse& response, std::string body) {
         auto self = weak.lock();
@@ -219,7 +219,7 @@ void ImageLoader::download(const std::string& url)
         if (auto self = weak.lock())
             self->finish(url, nullptr);
     };
-    pending->second.transfer = Transfer::start(std::move(spec), 15, std::move(handlers));
+    pending->second.transfer = Transfer::start(std::move(transferSpec), 15, std::move(handlers));
 }
 
 void ImageLoader::finish(const std::string& url, std::shared_ptr<Image> image)

@@ -34,7 +34,7 @@ bool nestsTooDeep(std::string_view body)
     return false;
 }
 
-void startRequest(TransferSpec spec, double timeout, ResponseKind kind, RequestManager::Success success, RequestManager::Failure failure)
+void startRequest(TransferSpec transferSpec, double timeout, ResponseKind kind, RequestManager::Success success, RequestManager::Failure failure)
 {
     Transfer::Handlers handlers;
     handlers.finish = [kind, success, failure](const URLResponse& response, std::string body) {
@@ -65,27 +65,27 @@ void startRequest(TransferSpec spec, double timeout, ResponseKind kind, RequestM
         if (failure)
             failure(error);
     };
-    Transfer::start(std::move(spec), timeout, std::move(handlers));
+    Transfer::start(std::move(transferSpec), timeout, std::move(handlers));
 }
 
 TransferSpec formRequest(const std::string& url, const char* method, const Value& parameters)
 {
-    TransferSpec spec;
-    spec.url = url;
-    spec.method = method;
-    spec.body = net::formEncode(parameters);
-    spec.hasBody = true;
-    spec.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-    return spec;
+    TransferSpec transferSpec;
+    transferSpec.url = url;
+    transferSpec.method = method;
+    transferSpec.body = net::formEncode(parameters);
+    transferSpec.hasBody = true;
+    transferSpec.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    return transferSpec;
 }
 
 }
 
 void RequestManager::get(const std::string& url, Success success, Failure failure) const
 {
-    TransferSpec spec;
-    spec.url = url;
-    startRequest(std::move(spec), m_timeoutInterval, m_responseKind, std::move(success), std::move(failure));
+    TransferSpec transferSpec;
+    transferSpec.url = url;
+    startRequest(std::move(transferSpec), m_timeoutInterval, m_responseKind, std::move(success), std::move(failure));
 }
 
 void RequestManager::post(const std::string& url, const Value& parameters, Success success, Failure failure) const
@@ -100,16 +100,16 @@ void RequestManager::put(const std::string& url, const Value& parameters, Succes
 
 void RequestManager::postMultipart(const std::string& url, const Value& parameters, std::vector<FilePart> files, Success success, Failure failure) const
 {
-    TransferSpec spec;
-    spec.url = url;
-    spec.method = "POST";
-    spec.multipart = true;
+    TransferSpec transferSpec;
+    transferSpec.url = url;
+    transferSpec.method = "POST";
+    transferSpec.multipart = true;
     if (auto entries = parameters.dictionaryEntries()) {
         for (auto& [name, value] : *entries) {
             MultipartPart part;
             part.name = name;
             part.text = value.isNil() ? std::string() : value.description();
-            spec.parts.push_back(std::move(part));
+            transferSpec.parts.push_back(std::move(part));
         }
     }
     for (auto& file : files) {
@@ -119,9 +119,9 @@ void RequestManager::postMultipart(const std::string& url, const Value& paramete
         part.filePath = file.path;
         part.fileName = file.fileName;
         part.mimeType = file.mimeType;
-        spec.parts.push_back(std::move(part));
+        transferSpec.parts.push_back(std::move(part));
     }
-    startRequest(std::move(spec), m_timeoutInterval, m_responseKind, std::move(success), std::move(failure));
+    startRequest(std::move(transferSpec), m_timeoutInterval, m_responseKind, std::move(success), std::move(failure));
 }
 
 std::optional<Value> RequestManager::parseJsonDocument(std::string_view body)

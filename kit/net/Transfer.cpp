@@ -21,7 +21,7 @@ uint64_t g_nextId { 1 };
 
 }
 
-uint64_t Transfer::start(TransferSpec spec, double timeout, Handlers handlers)
+uint64_t Transfer::start(TransferSpec transferSpec, double timeout, Handlers handlers)
 {
     uint64_t id = g_nextId++;
     auto transfer = std::make_unique<Transfer>();
@@ -33,12 +33,12 @@ uint64_t Transfer::start(TransferSpec spec, double timeout, Handlers handlers)
     registry().emplace(id, std::move(transfer));
     net::NetworkActivity::begin();
 
-    if (!net::isValidUrl(spec.url)) {
+    if (!net::isValidUrl(transferSpec.url)) {
         RunLoop::main().post([id] { deliverFailure(id, URLError(URLError::Code::BadURL)); });
         return id;
     }
     raw->armTimer(id, raw->m_lastActivity + raw->m_timeout);
-    HttpWorker::shared().submit(id, std::move(spec), std::move(pending));
+    HttpWorker::shared().submit(id, std::move(transferSpec), std::move(pending));
     return id;
 }
 

@@ -13,13 +13,13 @@ std::shared_ptr<URLConnection> URLConnection::connectionWithRequest(const URLReq
 
 void URLConnection::start(std::shared_ptr<URLConnectionDelegate> delegate)
 {
-    TransferSpec spec;
-    spec.url = m_request.url;
-    spec.method = m_request.httpMethod.empty() ? "GET" : m_request.httpMethod;
-    spec.headers = m_request.headers;
-    spec.body = m_request.httpBody;
-    spec.hasBody = !m_request.httpBody.empty() || spec.method != "GET";
-    spec.streamData = true;
+    TransferSpec transferSpec;
+    transferSpec.url = m_request.url;
+    transferSpec.method = m_request.httpMethod.empty() ? "GET" : m_request.httpMethod;
+    transferSpec.headers = m_request.headers;
+    transferSpec.body = m_request.httpBody;
+    transferSpec.hasBody = !m_request.httpBody.empty() || transferSpec.method != "GET";
+    transferSpec.streamData = true;
 
     auto self = shared_from_this();
     Transfer::Handlers handlers;
@@ -39,7 +39,7 @@ void URLConnection::start(std::shared_ptr<URLConnectionDelegate> delegate)
         if (delegate)
             delegate->didFailWithError(*self, error);
     };
-    m_transfer = Transfer::start(std::move(spec), m_request.timeoutInterval, std::move(handlers));
+    m_transfer = Transfer::start(std::move(transferSpec), m_request.timeoutInterval, std::move(handlers));
 }
 
 void URLConnection::cancel()

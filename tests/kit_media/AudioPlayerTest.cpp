@@ -154,9 +154,9 @@ TEST_F(AudioPlayerTest, SourceConvertsRateAndChannelsAndAppliesVolume)
     PlaybackSource source(std::move(file), [] {});
     source.setVolume(0.5f);
 
-    AudioSpec spec { 44100, 2 };
+    AudioSpec audioSpec { 44100, 2 };
     std::vector<float> out(2 * 2 * frames + 16, 0.0f);
-    ASSERT_EQ(source.mixInto(out.data(), 2 * frames - 1, spec), PlaybackSource::Progress::Playing);
+    ASSERT_EQ(source.mixInto(out.data(), 2 * frames - 1, audioSpec), PlaybackSource::Progress::Playing);
     // Every source frame lands on an even output frame; odd ones lie half-way to the next.
     for (int i : { 0, 1, 2, 3, 50, 101, 196, 197 }) {
         float expected = 0.5f * (static_cast<float>(i) / 2.0f) / 200.0f;
@@ -165,7 +165,7 @@ TEST_F(AudioPlayerTest, SourceConvertsRateAndChannelsAndAppliesVolume)
     }
     EXPECT_NEAR(source.currentTime(), (2 * frames - 1) / 44100.0, 1e-6);
     std::vector<float> tail(64, 0.0f);
-    EXPECT_EQ(source.mixInto(tail.data(), 32, spec), PlaybackSource::Progress::Ended);
+    EXPECT_EQ(source.mixInto(tail.data(), 32, audioSpec), PlaybackSource::Progress::Ended);
     EXPECT_DOUBLE_EQ(source.currentTime(), 0.0);
 }
 
