@@ -117,21 +117,11 @@ void ChooseMusicViewController::fenleiData()
 
 void ChooseMusicViewController::createSai()
 {
-    // Replies to earlier taps may arrive while a pop-up is up: only the latest one stays.
-    closeSai();
     std::weak_ptr<ChooseMusicViewController> weak = std::static_pointer_cast<ChooseMusicViewController>(shared_from_this());
-    cover = PickerParts::cover(view()->bounds(), [weak] {
+    PickerParts::showStylePopup(*view(), sai, cover, musicTypeArr, music_name, [weak] {
         if (auto screen = weak.lock())
             screen->coverClick();
     });
-    view()->addSubview(cover);
-
-    sai = kit::make<SaiView>(kit::Rect { 0, 0, 261, 276 });
-    sai->setCenter(view()->bounds().center());
-    if (music_name)
-        sai->setSelectName(music_name);
-    sai->setMusicTypeArr(musicTypeArr);
-    view()->addSubview(sai);
 }
 
 void ChooseMusicViewController::coverClick()
@@ -141,12 +131,7 @@ void ChooseMusicViewController::coverClick()
 
 void ChooseMusicViewController::closeSai()
 {
-    if (sai)
-        sai->removeFromSuperview();
-    if (cover)
-        cover->removeFromSuperview();
-    sai.reset();
-    cover.reset();
+    PickerParts::closeStylePopup(sai, cover);
 }
 
 void ChooseMusicViewController::setValueAction(const kit::Notification& note)

@@ -191,21 +191,11 @@ void ChoosePicViewController::fenleiData()
 
 void ChoosePicViewController::createSai()
 {
-    // Replies to earlier taps may arrive while a pop-up is up: only the latest one stays.
-    closeSai();
     std::weak_ptr<ChoosePicViewController> weak = std::static_pointer_cast<ChoosePicViewController>(shared_from_this());
-    cover = PickerParts::cover(view()->bounds(), [weak] {
+    PickerParts::showStylePopup(*view(), sai, cover, picTypeArr, pic_name, [weak] {
         if (auto screen = weak.lock())
             screen->coverClick();
     });
-    view()->addSubview(cover);
-
-    sai = kit::make<SaiView>(kit::Rect { 0, 0, 261, 276 });
-    sai->setCenter(view()->bounds().center());
-    if (pic_name)
-        sai->setSelectName(pic_name);
-    sai->setMusicTypeArr(picTypeArr);
-    view()->addSubview(sai);
 }
 
 void ChoosePicViewController::coverClick()
@@ -215,12 +205,7 @@ void ChoosePicViewController::coverClick()
 
 void ChoosePicViewController::closeSai()
 {
-    if (sai)
-        sai->removeFromSuperview();
-    if (cover)
-        cover->removeFromSuperview();
-    sai.reset();
-    cover.reset();
+    PickerParts::closeStylePopup(sai, cover);
 }
 
 void ChoosePicViewController::setValueAction(const kit::Notification& note)
