@@ -7,33 +7,6 @@ namespace kit {
 
 namespace {
 
-constexpr size_t maximumJsonDepth = 512;
-
-bool nestsTooDeep(std::string_view body)
-{
-    size_t depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < body.size(); ++i) {
-        char c = body[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maximumJsonDepth)
-                return true;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return false;
-}
-
 void startRequest(TransferSpec transferSpec, double timeout, ResponseKind kind, RequestManager::Success success, RequestManager::Failure failure)
 {
     Transfer::Handlers handlers;
@@ -126,8 +99,7 @@ void RequestManager::postMultipart(const std::string& url, const Value& paramete
 
 std::optional<Value> RequestManager::parseJsonDocument(std::string_view body)
 {
-    if (nestsTooDeep(body))
-        return std::nullopt;
+    // Value::parseJson also refuses documents nested too deeply to build.
     auto value = Value::parseJson(body);
     if (!value || !(value->isArray() || value->isDictionary()))
         return std::nullopt;

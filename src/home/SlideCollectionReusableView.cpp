@@ -5,7 +5,6 @@
 #include "home/ClassButtonCollectionViewCell.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/RunLoop.h"
-#include "kit/net/WebImage.h"
 #include "models/Slider.h"
 #include "support/AddColor.h"
 #include "support/CalculateHeightFromString.h"
@@ -27,10 +26,6 @@ void SlideCollectionReusableView::didCreate()
     auto frame = this->frame();
     auto me = self();
 
-    // The banner loads its pictures through the application's image loader.
-    kit::BannerView::setURLImageLoader([](const std::shared_ptr<kit::ImageView>& view, const std::string& url) {
-        kit::setImageWithURL(view, url);
-    });
     slider = kit::make<kit::BannerView>(frame);
     slider->setPageControlAlignment(kit::BannerPageControlAlignment::Right);
     slider->setPageDotSize({ 5, 5 });
