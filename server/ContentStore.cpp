@@ -11,7 +11,7 @@ using nlohmann::json;
 
 namespace {
 
-    constexpr const char* schema = R"SQL(
+constexpr const char* schema = R"SQL(
 CREATE TABLE IF NOT EXISTS districts (id INTEGER PRIMARY KEY, name TEXT NOT NULL, created_at TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS schools (id INTEGER PRIMARY KEY, district_id INTEGER NOT NULL REFERENCES districts(id),
     name TEXT NOT NULL, created_at TEXT NOT NULL);
@@ -47,32 +47,32 @@ CREATE TABLE IF NOT EXISTS praises (id INTEGER PRIMARY KEY, read_aloud_id INTEGE
     user_id INTEGER NOT NULL REFERENCES users(id), created_at TEXT NOT NULL, UNIQUE (read_aloud_id, user_id));
 )SQL";
 
-    json optionalText(const SqliteStatement& row, int column)
-    {
-        return row.isNull(column) ? json(nullptr) : json(row.text(column));
-    }
+json optionalText(const SqliteStatement& row, int column)
+{
+    return row.isNull(column) ? json(nullptr) : json(row.text(column));
+}
 
-    int64_t offsetOf(int64_t page, int64_t pageSize)
-    {
-        return (page < 1 ? 0 : page - 1) * pageSize;
-    }
+int64_t offsetOf(int64_t page, int64_t pageSize)
+{
+    return (page < 1 ? 0 : page - 1) * pageSize;
+}
 
-    std::string likePattern(const std::string& keyword)
-    {
-        std::string pattern = "%";
-        for (char c : keyword) {
-            if (c == '%' || c == '_' || c == '\\')
-                pattern.push_back('\\');
-            pattern.push_back(c);
-        }
-        pattern.push_back('%');
-        return pattern;
+std::string likePattern(const std::string& keyword)
+{
+    std::string pattern = "%";
+    for (char c : keyword) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern.push_back('\\');
+        pattern.push_back(c);
     }
+    pattern.push_back('%');
+    return pattern;
+}
 
-    std::string nowText()
-    {
-        return ContentStore::timeText(std::chrono::system_clock::now());
-    }
+std::string nowText()
+{
+    return ContentStore::timeText(std::chrono::system_clock::now());
+}
 
 }
 
@@ -125,16 +125,16 @@ std::optional<json> ContentStore::signIn(const std::string& userId, const std::s
 
 namespace {
 
-    json articleJson(const SqliteStatement& row, int first)
-    {
-        return json { { "id", row.integer(first) }, { "title", row.text(first + 1) }, { "name", row.text(first + 2) },
-            { "content", row.text(first + 3) }, { "img_url", row.text(first + 4) }, { "count", row.integer(first + 5) },
-            { "grade_id", row.integer(first + 6) }, { "subject_id", row.integer(first + 7) },
-            { "created_at", row.text(first + 8) } };
-    }
+json articleJson(const SqliteStatement& row, int first)
+{
+    return json { { "id", row.integer(first) }, { "title", row.text(first + 1) }, { "name", row.text(first + 2) },
+        { "content", row.text(first + 3) }, { "img_url", row.text(first + 4) }, { "count", row.integer(first + 5) },
+        { "grade_id", row.integer(first + 6) }, { "subject_id", row.integer(first + 7) },
+        { "created_at", row.text(first + 8) } };
+}
 
-    constexpr const char* articleColumns
-        = "a.id, a.title, a.author, a.content, a.img_url, a.count, a.grade_id, a.subject_id, a.created_at";
+constexpr const char* articleColumns
+    = "a.id, a.title, a.author, a.content, a.img_url, a.count, a.grade_id, a.subject_id, a.created_at";
 
 }
 

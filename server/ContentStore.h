@@ -31,11 +31,13 @@ public:
     std::optional<nlohmann::json> signIn(const std::string& userId, const std::string& password);
 
     // Lists of plain {"id", "name", "created_at"} objects.
-    enum class NamedList { Grades,
+    enum class NamedList {
+        Grades,
         Subjects,
         Districts,
         MusicStyles,
-        PhotoStyles };
+        PhotoStyles,
+    };
     nlohmann::json namedList(NamedList which);
 
     nlohmann::json banners();

@@ -7,15 +7,15 @@ namespace standin {
 
 namespace {
 
-    constexpr std::array<std::pair<Fault::Kind, const char*>, 7> names { {
-        { Fault::Kind::None, "none" },
-        { Fault::Kind::ServerError, "status500" },
-        { Fault::Kind::HtmlBody, "html" },
-        { Fault::Kind::ObjectForArray, "object" },
-        { Fault::Kind::Delay, "delay" },
-        { Fault::Kind::DropConnection, "drop" },
-        { Fault::Kind::SignInText, "signin-text" },
-    } };
+constexpr std::array<std::pair<Fault::Kind, const char*>, 7> names { {
+    { Fault::Kind::None, "none" },
+    { Fault::Kind::ServerError, "status500" },
+    { Fault::Kind::HtmlBody, "html" },
+    { Fault::Kind::ObjectForArray, "object" },
+    { Fault::Kind::Delay, "delay" },
+    { Fault::Kind::DropConnection, "drop" },
+    { Fault::Kind::SignInText, "signin-text" },
+} };
 
 }
 

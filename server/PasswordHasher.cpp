@@ -13,46 +13,46 @@ namespace standin {
 
 namespace {
 
-    constexpr int iterations = 20000;
-    constexpr size_t saltBytes = 16;
-    constexpr size_t hashBytes = 32;
+constexpr int iterations = 20000;
+constexpr size_t saltBytes = 16;
+constexpr size_t hashBytes = 32;
 
-    std::string toHex(const unsigned char* bytes, size_t size)
-    {
-        static constexpr char digits[] = "0123456789abcdef";
-        std::string out;
-        out.reserve(size * 2);
-        for (size_t i = 0; i < size; ++i) {
-            out.push_back(digits[bytes[i] >> 4]);
-            out.push_back(digits[bytes[i] & 0xf]);
-        }
-        return out;
+std::string toHex(const unsigned char* bytes, size_t size)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i) {
+        out.push_back(digits[bytes[i] >> 4]);
+        out.push_back(digits[bytes[i] & 0xf]);
     }
+    return out;
+}
 
-    bool fromHex(std::string_view hex, std::vector<unsigned char>& out)
-    {
-        if (hex.size() % 2)
+bool fromHex(std::string_view hex, std::vector<unsigned char>& out)
+{
+    if (hex.size() % 2)
+        return false;
+    out.clear();
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        unsigned value = 0;
+        auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+        if (ec != std::errc() || end != hex.data() + i + 2)
             return false;
-        out.clear();
-        for (size_t i = 0; i < hex.size(); i += 2) {
-            unsigned value = 0;
-            auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
-            if (ec != std::errc() || end != hex.data() + i + 2)
-                return false;
-            out.push_back(static_cast<unsigned char>(value));
-        }
-        return true;
+        out.push_back(static_cast<unsigned char>(value));
     }
+    return true;
+}
 
-    std::array<unsigned char, hashBytes> derive(std::string_view password, const unsigned char* salt, size_t saltSize, int rounds)
-    {
-        std::array<unsigned char, hashBytes> out {};
-        if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, static_cast<int>(saltSize), rounds,
-                EVP_sha256(), static_cast<int>(out.size()), out.data())
-            != 1)
-            throw std::runtime_error("PBKDF2 failed");
-        return out;
-    }
+std::array<unsigned char, hashBytes> derive(std::string_view password, const unsigned char* salt, size_t saltSize, int rounds)
+{
+    std::array<unsigned char, hashBytes> out {};
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, static_cast<int>(saltSize), rounds,
+            EVP_sha256(), static_cast<int>(out.size()), out.data())
+        != 1)
+        throw std::runtime_error("PBKDF2 failed");
+    return out;
+}
 
 }
 

@@ -8,12 +8,16 @@ namespace standin {
 
 // Who asks for a list of readings, and how it is narrowed. Ids of 0 mean "all".
 struct ReadingFilter {
-    enum class Viewer { None,
+    enum class Viewer {
+        None,
         Teacher,
-        Student };
-    enum class Period { All,
+        Student,
+    };
+    enum class Period {
+        All,
         Week,
-        Month };
+        Month,
+    };
 
     Viewer viewer { Viewer::None };
     int64_t viewerId { 0 };
@@ -29,8 +33,10 @@ struct ReadingFilter {
     bool onlyViewersReadings { false };
     std::optional<std::string> keyword;
 
-    enum class Order { Newest,
-        Ranking };
+    enum class Order {
+        Newest,
+        Ranking,
+    };
     Order order { Order::Newest };
 };
 

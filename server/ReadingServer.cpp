@@ -28,56 +28,56 @@ using nlohmann::json;
 
 namespace {
 
-    constexpr size_t maxBodyBytes = 64 * 1024 * 1024;
-    constexpr size_t maxRecordedRequests = 2000;
-    constexpr const char* droppedHeader = "X-Standin-Dropped";
+constexpr size_t maxBodyBytes = 64 * 1024 * 1024;
+constexpr size_t maxRecordedRequests = 2000;
+constexpr const char* droppedHeader = "X-Standin-Dropped";
 
-    int portOf(const sockaddr_storage& address)
-    {
-        if (address.ss_family == AF_INET)
-            return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-        if (address.ss_family == AF_INET6)
-            return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-        return -1;
-    }
+int portOf(const sockaddr_storage& address)
+{
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    return -1;
+}
 
-    // The HTTP library gives handlers no socket; the server's end of this connection is found
-    // by its port pair and shut down, so the client sees the connection close with no reply.
-    bool shutDownConnection(int localPort, int remotePort)
-    {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
-            int fd = -1;
-            try {
-                fd = std::stoi(entry.path().filename().string());
-            } catch (...) {
-                continue;
-            }
-            sockaddr_storage local {}, peer {};
-            socklen_t length = sizeof local;
-            if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
-                continue;
-            length = sizeof peer;
-            if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
-                continue;
-            if (portOf(local) == localPort && portOf(peer) == remotePort) {
-                ::shutdown(fd, SHUT_RDWR);
-                return true;
-            }
+// The HTTP library gives handlers no socket; the server's end of this connection is found
+// by its port pair and shut down, so the client sees the connection close with no reply.
+bool shutDownConnection(int localPort, int remotePort)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (...) {
+            continue;
         }
-        return false;
+        sockaddr_storage local {}, peer {};
+        socklen_t length = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+            continue;
+        length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+            continue;
+        if (portOf(local) == localPort && portOf(peer) == remotePort) {
+            ::shutdown(fd, SHUT_RDWR);
+            return true;
+        }
     }
+    return false;
+}
 
-    void replyJson(httplib::Response& res, const json& body, int status = 200)
-    {
-        res.status = status;
-        res.set_content(body.dump(), "application/json; charset=utf-8");
-    }
+void replyJson(httplib::Response& res, const json& body, int status = 200)
+{
+    res.status = status;
+    res.set_content(body.dump(), "application/json; charset=utf-8");
+}
 
-    void replyError(httplib::Response& res, int status, const std::string& message)
-    {
-        replyJson(res, json { { "error", message } }, status);
-    }
+void replyError(httplib::Response& res, int status, const std::string& message)
+{
+    replyJson(res, json { { "error", message } }, status);
+}
 
 }
 

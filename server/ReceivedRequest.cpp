@@ -4,14 +4,14 @@ namespace standin {
 
 namespace {
 
-    std::optional<std::string> find(const ReceivedRequest::Pairs& pairs, const std::string& name)
-    {
-        for (auto& [key, value] : pairs) {
-            if (key == name)
-                return value;
-        }
-        return std::nullopt;
+std::optional<std::string> find(const ReceivedRequest::Pairs& pairs, const std::string& name)
+{
+    for (auto& [key, value] : pairs) {
+        if (key == name)
+            return value;
     }
+    return std::nullopt;
+}
 
 }
 

@@ -20,82 +20,82 @@ namespace fs = std::filesystem;
 
 namespace {
 
-    struct SampleUser {
-        const char* login;
-        const char* password;
-        const char* name;
-        const char* role;
-        int64_t teamClassId;
-    };
+struct SampleUser {
+    const char* login;
+    const char* password;
+    const char* name;
+    const char* role;
+    int64_t teamClassId;
+};
 
-    struct SampleClass {
-        int64_t schoolId, gradeId;
-        const char* name;
-        int64_t teacherId;
-    };
+struct SampleClass {
+    int64_t schoolId, gradeId;
+    const char* name;
+    int64_t teacherId;
+};
 
-    struct SampleReading {
-        int64_t studentId, articleId, musicId, photoId, roleId;
-        int64_t rate, checkerId;
-        double ageDays;
-        const char* comment;
-        std::vector<int64_t> praisedBy;
-        bool omitCheckerKey;
-        const char* fileExtension;
-    };
+struct SampleReading {
+    int64_t studentId, articleId, musicId, photoId, roleId;
+    int64_t rate, checkerId;
+    double ageDays;
+    const char* comment;
+    std::vector<int64_t> praisedBy;
+    bool omitCheckerKey;
+    const char* fileExtension;
+};
 
-    // Ids follow insertion order: teachers 1-3, students 4-9, the office account 10.
-    const std::vector<SampleUser> users {
-        { "t2001", "123456", "李老师", "true", 0 },
-        { "t2002", "123456", "张老师", "true", 0 },
-        { "t2003", "123456", "陈老师", "true", 0 },
-        { "s1001", "123456", "王小明", "false", 1 },
-        { "s1002", "123456", "李华", "false", 1 },
-        { "s1003", "123456", "赵磊", "false", 3 },
-        { "s1004", "123456", "孙丽", "false", 4 },
-        { "s1005", "123456", "周杰", "false", 5 },
-        { "s1006", "a&b=c +d%", "钱多多", "false", 2 },
-        { "a1001", "123456", "教务处", "admin", 0 },
-    };
+// Ids follow insertion order: teachers 1-3, students 4-9, the office account 10.
+const std::vector<SampleUser> users {
+    { "t2001", "123456", "李老师", "true", 0 },
+    { "t2002", "123456", "张老师", "true", 0 },
+    { "t2003", "123456", "陈老师", "true", 0 },
+    { "s1001", "123456", "王小明", "false", 1 },
+    { "s1002", "123456", "李华", "false", 1 },
+    { "s1003", "123456", "赵磊", "false", 3 },
+    { "s1004", "123456", "孙丽", "false", 4 },
+    { "s1005", "123456", "周杰", "false", 5 },
+    { "s1006", "a&b=c +d%", "钱多多", "false", 2 },
+    { "a1001", "123456", "教务处", "admin", 0 },
+};
 
-    const std::vector<SampleClass> classes {
-        { 1, 3, "三年级一班", 1 },
-        { 1, 3, "三年级二班", 1 },
-        { 1, 4, "四年级一班", 2 },
-        { 3, 5, "五年级三班", 0 },
-        { 2, 3, "三年级一班", 2 },
-    };
+const std::vector<SampleClass> classes {
+    { 1, 3, "三年级一班", 1 },
+    { 1, 3, "三年级二班", 1 },
+    { 1, 4, "四年级一班", 2 },
+    { 3, 5, "五年级三班", 0 },
+    { 2, 3, "三年级一班", 2 },
+};
 
-    const std::vector<SampleReading> readings {
-        { 4, 1, 1, 1, 1, 5, 1, 1, "我最喜欢这首诗了！", { 4, 5, 1 }, false, ".wav" },
-        { 4, 2, 2, 3, 2, 0, 0, 2, nullptr, {}, false, ".wav" },
-        { 5, 12, 3, 9, 1, 3, 1, 10, "读得有点快，下次慢一点。", { 4 }, false, ".wav" },
-        { 6, 15, 4, 15, 3, 1, 2, 40, "第一次朗读", {}, true, ".wav" },
-        { 7, 17, 5, 5, 4, 0, 0, 3, "桃花源真美", { 6, 8 }, false, ".wav" },
-        { 5, 14, 1, 10, 2, 4, 1, 5, nullptr, { 4, 5, 6, 8 }, false, ".amr" },
-        { 8, 7, 6, 16, 1, 2, 2, 12, "登高望远", { 8 }, false, ".wav" },
-        { 9, 4, 2, 2, 1, 0, 0, 0.1, "粒粒皆辛苦", {}, false, ".wav" },
-        { 4, 20, 3, 11, 3, 4, 1, 6, "出师表好长，我读了三遍。", { 5 }, false, ".wav" },
-        { 6, 19, 4, 6, 2, 5, 2, 20, "先天下之忧而忧，后天下之乐而乐。", { 4, 5, 6, 7, 8 }, false, ".wav" },
-        { 8, 21, 5, 17, 1, 3, 2, 4, "长恨歌很长很长", { 6 }, false, ".wav" },
-        { 7, 8, 1, 4, 2, 0, 0, 8, nullptr, { 4 }, false, ".wav" },
-        { 5, 9, 2, 12, 4, 5, 1, 0.5, "送别", { 9 }, false, ".wav" },
-        { 9, 3, 6, 18, 1, 1, 1, 45, "鹅鹅鹅", {}, false, ".wav" },
-    };
+const std::vector<SampleReading> readings {
+    { 4, 1, 1, 1, 1, 5, 1, 1, "我最喜欢这首诗了！", { 4, 5, 1 }, false, ".wav" },
+    { 4, 2, 2, 3, 2, 0, 0, 2, nullptr, {}, false, ".wav" },
+    { 5, 12, 3, 9, 1, 3, 1, 10, "读得有点快，下次慢一点。", { 4 }, false, ".wav" },
+    { 6, 15, 4, 15, 3, 1, 2, 40, "第一次朗读", {}, true, ".wav" },
+    { 7, 17, 5, 5, 4, 0, 0, 3, "桃花源真美", { 6, 8 }, false, ".wav" },
+    { 5, 14, 1, 10, 2, 4, 1, 5, nullptr, { 4, 5, 6, 8 }, false, ".amr" },
+    { 8, 7, 6, 16, 1, 2, 2, 12, "登高望远", { 8 }, false, ".wav" },
+    { 9, 4, 2, 2, 1, 0, 0, 0.1, "粒粒皆辛苦", {}, false, ".wav" },
+    { 4, 20, 3, 11, 3, 4, 1, 6, "出师表好长，我读了三遍。", { 5 }, false, ".wav" },
+    { 6, 19, 4, 6, 2, 5, 2, 20, "先天下之忧而忧，后天下之乐而乐。", { 4, 5, 6, 7, 8 }, false, ".wav" },
+    { 8, 21, 5, 17, 1, 3, 2, 4, "长恨歌很长很长", { 6 }, false, ".wav" },
+    { 7, 8, 1, 4, 2, 0, 0, 8, nullptr, { 4 }, false, ".wav" },
+    { 5, 9, 2, 12, 4, 5, 1, 0.5, "送别", { 9 }, false, ".wav" },
+    { 9, 3, 6, 18, 1, 1, 1, 45, "鹅鹅鹅", {}, false, ".wav" },
+};
 
-    std::string articleCover(size_t index)
-    {
-        if (index == 1)
-            return "/uploads/covers/春晓 封面.png";
-        if (index % 5 == 4)
-            return "/uploads/covers/cover-" + std::to_string(index + 1) + ".jpg";
-        return "/uploads/covers/cover-" + std::to_string(index + 1) + ".png";
-    }
+std::string articleCover(size_t index)
+{
+    if (index == 1)
+        return "/uploads/covers/春晓 封面.png";
+    if (index % 5 == 4)
+        return "/uploads/covers/cover-" + std::to_string(index + 1) + ".jpg";
+    return "/uploads/covers/cover-" + std::to_string(index + 1) + ".png";
+}
 
-    std::string photoPath(int n)
-    {
-        return "/uploads/photos/photo-" + std::to_string(n) + (n % 5 == 0 ? ".jpg" : ".png");
-    }
+std::string photoPath(int n)
+{
+    return "/uploads/photos/photo-" + std::to_string(n) + (n % 5 == 0 ? ".jpg" : ".png");
+}
 
 }
 
@@ -215,9 +215,11 @@ void SampleContent::seed(ContentStore& store)
 
 void SampleContent::ensureMedia(ContentStore& store, const fs::path& dataDir)
 {
-    enum class Kind { Picture,
+    enum class Kind {
+        Picture,
         Tune,
-        Take };
+        Take,
+    };
     struct Item {
         Kind kind;
         std::string path;

@@ -6,7 +6,10 @@
 
 namespace kit {
 
-enum class TimeZone { Local, Utc };
+enum class TimeZone {
+    Local,
+    Utc,
+};
 
 // Formats seconds since 1970 with a date pattern: yyyy (calendar year), MM, dd, HH, mm, ss and
 // literal text; 'quoted' text is copied as it stands. "yyyy-MM-dd HH:mm:ss +0000" in UTC.

@@ -457,7 +457,9 @@ char32_t decodeUtf8(std::string_view s, size_t& i)
         ++i;
         return b0;
     }
-    int length = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
+    int length = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3
+        : b0 >= 0xC2 && b0 < 0xE0                          ? 2
+                                                           : 0;
     if (length == 0 || i + length > s.size()) {
         ++i;
         return 0xFFFD;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <concepts>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,7 +22,15 @@ class Value {
 public:
     using Array = std::vector<Value>;
     using Dictionary = std::map<std::string, Value>;
-    enum class Type { Nil, Integer, Double, Boolean, Text, Array, Dictionary };
+    enum class Type {
+        Nil,
+        Integer,
+        Double,
+        Boolean,
+        Text,
+        Array,
+        Dictionary,
+    };
 
     Value() = default;
     Value(std::nullptr_t) { }
@@ -31,8 +39,8 @@ public:
     {
     }
     template<std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    Value(T i)
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
+        Value(T i)
         : m_data(static_cast<int64_t>(i))
     {
     }

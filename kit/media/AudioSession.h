@@ -12,9 +12,11 @@ namespace kit {
 // Main thread only.
 class AudioSession {
 public:
-    enum class Category { SoloAmbient,
+    enum class Category {
+        SoloAmbient,
         Playback,
-        PlayAndRecord };
+        PlayAndRecord,
+    };
 
     static AudioSession& sharedInstance();
 

@@ -21,8 +21,10 @@ class SoundFile;
 // the device's thread; the other calls on the main thread; a mutex keeps them apart.
 class PlaybackSource {
 public:
-    enum class Progress { Playing,
-        Ended };
+    enum class Progress {
+        Playing,
+        Ended,
+    };
 
     PlaybackSource(std::unique_ptr<SoundFile>, std::function<void()> endNotifier);
     ~PlaybackSource();

@@ -16,9 +16,11 @@ namespace kit {
 // file. Main thread only.
 class StreamPlayer {
 public:
-    enum class Status { Loading,
+    enum class Status {
+        Loading,
         ReadyToPlay,
-        Failed };
+        Failed,
+    };
 
     explicit StreamPlayer(std::string url);
     ~StreamPlayer();

@@ -23,8 +23,21 @@ bool isLegalInAddress(unsigned char c)
     if (isUnreserved(c))
         return true;
     switch (c) {
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+':
-    case ',': case '/': case ':': case ';': case '=': case '?': case '@':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case '/':
+    case ':':
+    case ';':
+    case '=':
+    case '?':
+    case '@':
         return true;
     default:
         return false;

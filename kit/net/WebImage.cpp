@@ -14,7 +14,11 @@ namespace kit {
 
 namespace {
 
-enum class Slot { Image, ButtonImage, ButtonBackground };
+enum class Slot {
+    Image,
+    ButtonImage,
+    ButtonBackground,
+};
 
 using Key = std::tuple<const void*, Slot, unsigned>;
 

@@ -4,16 +4,21 @@
 
 namespace kit {
 
-enum class TextAlignment { Left,
+enum class TextAlignment {
+    Left,
     Center,
-    Right };
-enum class LineBreakMode { WordWrap,
+    Right,
+};
+enum class LineBreakMode {
+    WordWrap,
     CharWrap,
     Clip,
     TruncateHead,
     TruncateTail,
-    TruncateMiddle };
-enum class ContentMode { ScaleToFill,
+    TruncateMiddle,
+};
+enum class ContentMode {
+    ScaleToFill,
     ScaleAspectFit,
     ScaleAspectFill,
     Center,
@@ -24,7 +29,8 @@ enum class ContentMode { ScaleToFill,
     TopLeft,
     TopRight,
     BottomLeft,
-    BottomRight };
+    BottomRight,
+};
 
 // The system font at a point size (one family for every size, as the platform's system font).
 struct Font {

@@ -90,127 +90,127 @@ uint32_t Image::pixelAt(int x, int y) const
 
 namespace {
 
-    struct PngReader {
-        std::string_view bytes;
-        size_t offset { 0 };
-    };
+struct PngReader {
+    std::string_view bytes;
+    size_t offset { 0 };
+};
 
-    cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length)
-    {
-        auto* reader = static_cast<PngReader*>(closure);
-        if (reader->offset + length > reader->bytes.size())
-            return CAIRO_STATUS_READ_ERROR;
-        std::memcpy(data, reader->bytes.data() + reader->offset, length);
-        reader->offset += length;
-        return CAIRO_STATUS_SUCCESS;
+cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length)
+{
+    auto* reader = static_cast<PngReader*>(closure);
+    if (reader->offset + length > reader->bytes.size())
+        return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, reader->bytes.data() + reader->offset, length);
+    reader->offset += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_surface_t* decodePng(std::string_view bytes)
+{
+    PngReader reader { bytes };
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readPng, &reader);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
     }
+    return surface;
+}
 
-    cairo_surface_t* decodePng(std::string_view bytes)
-    {
-        PngReader reader { bytes };
-        cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readPng, &reader);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
-            return nullptr;
-        }
-        return surface;
-    }
+struct JpegError {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+};
 
-    struct JpegError {
-        jpeg_error_mgr manager;
-        jmp_buf jump;
-    };
+void jpegFail(j_common_ptr info)
+{
+    longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
 
-    void jpegFail(j_common_ptr info)
-    {
-        longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-    }
+void jpegSilence(j_common_ptr, int) { }
 
-    void jpegSilence(j_common_ptr, int) { }
-
-    cairo_surface_t* decodeJpeg(std::string_view bytes)
-    {
-        jpeg_decompress_struct info;
-        JpegError error;
-        info.err = jpeg_std_error(&error.manager);
-        error.manager.error_exit = jpegFail;
-        error.manager.emit_message = jpegSilence;
-        cairo_surface_t* volatile surface = nullptr;
-        if (setjmp(error.jump)) {
-            jpeg_destroy_decompress(&info);
-            if (surface)
-                cairo_surface_destroy(surface);
-            return nullptr;
-        }
-        jpeg_create_decompress(&info);
-        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
-        if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
-            jpeg_destroy_decompress(&info);
-            return nullptr;
-        }
-        info.out_color_space = JCS_EXT_BGRX;
-        jpeg_start_decompress(&info);
-        if (info.output_width == 0 || info.output_height == 0 || info.output_width > 16384 || info.output_height > 16384) {
-            jpeg_destroy_decompress(&info);
-            return nullptr;
-        }
-        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(info.output_width), int(info.output_height));
-        unsigned char* data = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        while (info.output_scanline < info.output_height) {
-            JSAMPROW row = data + size_t(info.output_scanline) * size_t(stride);
-            jpeg_read_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_decompress(&info);
+cairo_surface_t* decodeJpeg(std::string_view bytes)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegFail;
+    error.manager.emit_message = jpegSilence;
+    cairo_surface_t* volatile surface = nullptr;
+    if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
-        cairo_surface_mark_dirty(surface);
-        return surface;
+        if (surface)
+            cairo_surface_destroy(surface);
+        return nullptr;
     }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&info);
+    if (info.output_width == 0 || info.output_height == 0 || info.output_width > 16384 || info.output_height > 16384) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(info.output_width), int(info.output_height));
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = data + size_t(info.output_scanline) * size_t(stride);
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
 
-    cairo_surface_t* renderSvg(const std::string& path, double scale)
-    {
-        GError* error = nullptr;
-        RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
-        if (!handle) {
-            if (error)
-                g_error_free(error);
-            return nullptr;
-        }
-        rsvg_handle_set_dpi(handle, 72);
-        double width = 0;
-        double height = 0;
-        if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) || width <= 0 || height <= 0) {
-            g_object_unref(handle);
-            return nullptr;
-        }
-        int pw = static_cast<int>(std::ceil(width * scale));
-        int ph = static_cast<int>(std::ceil(height * scale));
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
-        cairo_t* cr = cairo_create(surface);
-        RsvgRectangle viewport { 0, 0, pw * 1.0, ph * 1.0 };
-        bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
-        cairo_destroy(cr);
-        g_object_unref(handle);
+cairo_surface_t* renderSvg(const std::string& path, double scale)
+{
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
+    if (!handle) {
         if (error)
             g_error_free(error);
-        if (!ok) {
-            cairo_surface_destroy(surface);
-            return nullptr;
-        }
-        return surface;
+        return nullptr;
     }
+    rsvg_handle_set_dpi(handle, 72);
+    double width = 0;
+    double height = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) || width <= 0 || height <= 0) {
+        g_object_unref(handle);
+        return nullptr;
+    }
+    int pw = static_cast<int>(std::ceil(width * scale));
+    int ph = static_cast<int>(std::ceil(height * scale));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    cairo_t* cr = cairo_create(surface);
+    RsvgRectangle viewport { 0, 0, pw * 1.0, ph * 1.0 };
+    bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
+    cairo_destroy(cr);
+    g_object_unref(handle);
+    if (error)
+        g_error_free(error);
+    if (!ok) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return surface;
+}
 
-    std::mutex& namedMutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
+std::mutex& namedMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
-    std::map<std::string, std::shared_ptr<Image>>& namedCache()
-    {
-        static std::map<std::string, std::shared_ptr<Image>> cache;
-        return cache;
-    }
+std::map<std::string, std::shared_ptr<Image>>& namedCache()
+{
+    static std::map<std::string, std::shared_ptr<Image>> cache;
+    return cache;
+}
 
 }
 

@@ -174,98 +174,98 @@ void Painter::strokeArc(Point center, double radius, double startAngle, double e
 
 namespace {
 
-    // Blurred shadow masks, kept by everything that shapes them (the blur is the costly part).
-    struct ShadowCache {
-        struct Entry {
-            cairo_surface_t* mask { nullptr };
-            double pad { 0 };
-        };
-        std::map<std::string, Entry> entries;
-        std::list<std::string> order;
-
-        ~ShadowCache()
-        {
-            for (auto& [key, entry] : entries)
-                cairo_surface_destroy(entry.mask);
-        }
-
-        static void boxBlur(std::vector<float>& a, std::vector<float>& tmp, int w, int h, int r)
-        {
-            if (r <= 0)
-                return;
-            float scale = 1.0f / float(2 * r + 1);
-            for (int y = 0; y < h; ++y) {
-                float sum = 0;
-                float* row = &a[size_t(y) * w];
-                float* out = &tmp[size_t(y) * w];
-                for (int x = -r; x <= r; ++x)
-                    sum += row[std::clamp(x, 0, w - 1)];
-                for (int x = 0; x < w; ++x) {
-                    out[x] = sum * scale;
-                    sum += row[std::min(x + r + 1, w - 1)] - row[std::max(x - r, 0)];
-                }
-            }
-            for (int x = 0; x < w; ++x) {
-                float sum = 0;
-                for (int y = -r; y <= r; ++y)
-                    sum += tmp[size_t(std::clamp(y, 0, h - 1)) * w + x];
-                for (int y = 0; y < h; ++y) {
-                    a[size_t(y) * w + x] = sum * scale;
-                    sum += tmp[size_t(std::min(y + r + 1, h - 1)) * w + x] - tmp[size_t(std::max(y - r, 0)) * w + x];
-                }
-            }
-        }
-
-        Entry get(Size size, double radius, double blur, double scale)
-        {
-            char key[128];
-            snprintf(key, sizeof key, "%a|%a|%a|%a|%a", size.width, size.height, radius, blur, scale);
-            if (auto it = entries.find(key); it != entries.end())
-                return it->second;
-            double pad = std::ceil(blur * 1.5) + 1;
-            int w = static_cast<int>(std::ceil((size.width + 2 * pad) * scale));
-            int h = static_cast<int>(std::ceil((size.height + 2 * pad) * scale));
-            cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-            cairo_t* cr = cairo_create(shape);
-            cairo_scale(cr, scale, scale);
-            roundedRectPath(cr, { pad, pad, size.width, size.height }, radius);
-            cairo_set_source_rgba(cr, 0, 0, 0, 1);
-            cairo_fill(cr);
-            cairo_destroy(cr);
-            cairo_surface_flush(shape);
-            int stride = cairo_image_surface_get_stride(shape);
-            unsigned char* data = cairo_image_surface_get_data(shape);
-            std::vector<float> a(size_t(w) * h);
-            std::vector<float> tmp(size_t(w) * h);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    a[size_t(y) * w + x] = data[y * stride + x];
-            int r = std::max(0, static_cast<int>(std::lround(blur * scale / 2)));
-            for (int pass = 0; pass < 3; ++pass)
-                boxBlur(a, tmp, w, h, r);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    data[y * stride + x] = static_cast<unsigned char>(std::clamp(a[size_t(y) * w + x], 0.0f, 255.0f));
-            cairo_surface_mark_dirty(shape);
-            cairo_surface_set_device_scale(shape, scale, scale);
-            Entry entry { shape, pad };
-            entries.emplace(key, entry);
-            order.push_back(key);
-            if (order.size() > 64) {
-                auto victim = entries.find(order.front());
-                cairo_surface_destroy(victim->second.mask);
-                entries.erase(victim);
-                order.pop_front();
-            }
-            return entry;
-        }
+// Blurred shadow masks, kept by everything that shapes them (the blur is the costly part).
+struct ShadowCache {
+    struct Entry {
+        cairo_surface_t* mask { nullptr };
+        double pad { 0 };
     };
+    std::map<std::string, Entry> entries;
+    std::list<std::string> order;
 
-    ShadowCache& shadowCache()
+    ~ShadowCache()
     {
-        static ShadowCache cache;
-        return cache;
+        for (auto& [key, entry] : entries)
+            cairo_surface_destroy(entry.mask);
     }
+
+    static void boxBlur(std::vector<float>& a, std::vector<float>& tmp, int w, int h, int r)
+    {
+        if (r <= 0)
+            return;
+        float scale = 1.0f / float(2 * r + 1);
+        for (int y = 0; y < h; ++y) {
+            float sum = 0;
+            float* row = &a[size_t(y) * w];
+            float* out = &tmp[size_t(y) * w];
+            for (int x = -r; x <= r; ++x)
+                sum += row[std::clamp(x, 0, w - 1)];
+            for (int x = 0; x < w; ++x) {
+                out[x] = sum * scale;
+                sum += row[std::min(x + r + 1, w - 1)] - row[std::max(x - r, 0)];
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            for (int y = -r; y <= r; ++y)
+                sum += tmp[size_t(std::clamp(y, 0, h - 1)) * w + x];
+            for (int y = 0; y < h; ++y) {
+                a[size_t(y) * w + x] = sum * scale;
+                sum += tmp[size_t(std::min(y + r + 1, h - 1)) * w + x] - tmp[size_t(std::max(y - r, 0)) * w + x];
+            }
+        }
+    }
+
+    Entry get(Size size, double radius, double blur, double scale)
+    {
+        char key[128];
+        snprintf(key, sizeof key, "%a|%a|%a|%a|%a", size.width, size.height, radius, blur, scale);
+        if (auto it = entries.find(key); it != entries.end())
+            return it->second;
+        double pad = std::ceil(blur * 1.5) + 1;
+        int w = static_cast<int>(std::ceil((size.width + 2 * pad) * scale));
+        int h = static_cast<int>(std::ceil((size.height + 2 * pad) * scale));
+        cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        cairo_t* cr = cairo_create(shape);
+        cairo_scale(cr, scale, scale);
+        roundedRectPath(cr, { pad, pad, size.width, size.height }, radius);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(shape);
+        int stride = cairo_image_surface_get_stride(shape);
+        unsigned char* data = cairo_image_surface_get_data(shape);
+        std::vector<float> a(size_t(w) * h);
+        std::vector<float> tmp(size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                a[size_t(y) * w + x] = data[y * stride + x];
+        int r = std::max(0, static_cast<int>(std::lround(blur * scale / 2)));
+        for (int pass = 0; pass < 3; ++pass)
+            boxBlur(a, tmp, w, h, r);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                data[y * stride + x] = static_cast<unsigned char>(std::clamp(a[size_t(y) * w + x], 0.0f, 255.0f));
+        cairo_surface_mark_dirty(shape);
+        cairo_surface_set_device_scale(shape, scale, scale);
+        Entry entry { shape, pad };
+        entries.emplace(key, entry);
+        order.push_back(key);
+        if (order.size() > 64) {
+            auto victim = entries.find(order.front());
+            cairo_surface_destroy(victim->second.mask);
+            entries.erase(victim);
+            order.pop_front();
+        }
+        return entry;
+    }
+};
+
+ShadowCache& shadowCache()
+{
+    static ShadowCache cache;
+    return cache;
+}
 
 }
 

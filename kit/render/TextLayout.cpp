@@ -11,117 +11,117 @@ namespace kit {
 
 namespace {
 
-    struct LayoutCache {
-        PangoContext* context { nullptr };
-        using Entry = std::pair<std::string, PangoLayout*>;
-        std::list<Entry> order;
-        std::unordered_map<std::string, std::list<Entry>::iterator> index;
-        bool enabled { true };
-        PangoLayout* uncached { nullptr };
-        static constexpr size_t capacity = 4096;
+struct LayoutCache {
+    PangoContext* context { nullptr };
+    using Entry = std::pair<std::string, PangoLayout*>;
+    std::list<Entry> order;
+    std::unordered_map<std::string, std::list<Entry>::iterator> index;
+    bool enabled { true };
+    PangoLayout* uncached { nullptr };
+    static constexpr size_t capacity = 4096;
 
-        LayoutCache()
-        {
-            context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-            cairo_font_options_t* options = cairo_font_options_create();
-            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-            cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-            pango_cairo_context_set_font_options(context, options);
-            cairo_font_options_destroy(options);
-            pango_context_set_round_glyph_positions(context, FALSE);
-            pango_context_set_language(context, pango_language_from_string("zh-cn"));
-        }
-
-        void clear()
-        {
-            for (auto& entry : order)
-                g_object_unref(entry.second);
-            order.clear();
-            index.clear();
-        }
-
-        PangoLayout* build(std::string_view text, const Font& font, double width, int maxLines, LineBreakMode mode, double maxHeight, TextAlignment alignment)
-        {
-            PangoLayout* layout = pango_layout_new(context);
-            PangoFontDescription* fd = pango_font_description_new();
-            pango_font_description_set_family(fd, TextLayout::systemFamily);
-            pango_font_description_set_weight(fd, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-            pango_font_description_set_absolute_size(fd, font.pointSize * PANGO_SCALE);
-            pango_layout_set_font_description(layout, fd);
-            pango_font_description_free(fd);
-            pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-            if (width >= 0) {
-                pango_layout_set_width(layout, static_cast<int>(std::floor(width * PANGO_SCALE)));
-                pango_layout_set_wrap(layout, mode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-            }
-            PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
-            switch (mode) {
-            case LineBreakMode::TruncateHead:
-                ellipsize = PANGO_ELLIPSIZE_START;
-                break;
-            case LineBreakMode::TruncateMiddle:
-                ellipsize = PANGO_ELLIPSIZE_MIDDLE;
-                break;
-            case LineBreakMode::TruncateTail:
-                ellipsize = PANGO_ELLIPSIZE_END;
-                break;
-            default:
-                break;
-            }
-            if (maxLines > 0)
-                pango_layout_set_height(layout, -maxLines);
-            else if (maxHeight >= 0)
-                pango_layout_set_height(layout, static_cast<int>(maxHeight * PANGO_SCALE));
-            if (width >= 0 && (maxLines > 0 || maxHeight >= 0))
-                pango_layout_set_ellipsize(layout, ellipsize);
-            pango_layout_set_alignment(layout, alignment == TextAlignment::Center ? PANGO_ALIGN_CENTER : alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
-                                                                                                                                           : PANGO_ALIGN_LEFT);
-            return layout;
-        }
-
-        PangoLayout* get(std::string_view text, const Font& font, double width, int maxLines, LineBreakMode mode, double maxHeight, TextAlignment alignment)
-        {
-            if (!enabled) {
-                if (uncached)
-                    g_object_unref(uncached);
-                uncached = build(text, font, width, maxLines, mode, maxHeight, alignment);
-                return uncached;
-            }
-            std::string key;
-            key.reserve(text.size() + 64);
-            char head[160];
-            snprintf(head, sizeof head, "%a|%d|%a|%d|%d|%a|%d|", font.pointSize, font.bold, width, maxLines, int(mode), maxHeight, int(alignment));
-            key += head;
-            key += text;
-            if (auto it = index.find(key); it != index.end()) {
-                order.splice(order.begin(), order, it->second);
-                return it->second->second;
-            }
-            PangoLayout* layout = build(text, font, width, maxLines, mode, maxHeight, alignment);
-            order.emplace_front(key, layout);
-            index.emplace(std::move(key), order.begin());
-            if (order.size() > capacity) {
-                g_object_unref(order.back().second);
-                index.erase(order.back().first);
-                order.pop_back();
-            }
-            return layout;
-        }
-    };
-
-    LayoutCache& cache()
+    LayoutCache()
     {
-        static LayoutCache instance;
-        return instance;
+        context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(context, FALSE);
+        pango_context_set_language(context, pango_language_from_string("zh-cn"));
     }
 
-    Size logicalSize(PangoLayout* layout)
+    void clear()
     {
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        return { double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE };
+        for (auto& entry : order)
+            g_object_unref(entry.second);
+        order.clear();
+        index.clear();
     }
+
+    PangoLayout* build(std::string_view text, const Font& font, double width, int maxLines, LineBreakMode mode, double maxHeight, TextAlignment alignment)
+    {
+        PangoLayout* layout = pango_layout_new(context);
+        PangoFontDescription* fd = pango_font_description_new();
+        pango_font_description_set_family(fd, TextLayout::systemFamily);
+        pango_font_description_set_weight(fd, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_absolute_size(fd, font.pointSize * PANGO_SCALE);
+        pango_layout_set_font_description(layout, fd);
+        pango_font_description_free(fd);
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+        if (width >= 0) {
+            pango_layout_set_width(layout, static_cast<int>(std::floor(width * PANGO_SCALE)));
+            pango_layout_set_wrap(layout, mode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+        }
+        PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
+        switch (mode) {
+        case LineBreakMode::TruncateHead:
+            ellipsize = PANGO_ELLIPSIZE_START;
+            break;
+        case LineBreakMode::TruncateMiddle:
+            ellipsize = PANGO_ELLIPSIZE_MIDDLE;
+            break;
+        case LineBreakMode::TruncateTail:
+            ellipsize = PANGO_ELLIPSIZE_END;
+            break;
+        default:
+            break;
+        }
+        if (maxLines > 0)
+            pango_layout_set_height(layout, -maxLines);
+        else if (maxHeight >= 0)
+            pango_layout_set_height(layout, static_cast<int>(maxHeight * PANGO_SCALE));
+        if (width >= 0 && (maxLines > 0 || maxHeight >= 0))
+            pango_layout_set_ellipsize(layout, ellipsize);
+        pango_layout_set_alignment(layout, alignment == TextAlignment::Center ? PANGO_ALIGN_CENTER : alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                                                                                       : PANGO_ALIGN_LEFT);
+        return layout;
+    }
+
+    PangoLayout* get(std::string_view text, const Font& font, double width, int maxLines, LineBreakMode mode, double maxHeight, TextAlignment alignment)
+    {
+        if (!enabled) {
+            if (uncached)
+                g_object_unref(uncached);
+            uncached = build(text, font, width, maxLines, mode, maxHeight, alignment);
+            return uncached;
+        }
+        std::string key;
+        key.reserve(text.size() + 64);
+        char head[160];
+        snprintf(head, sizeof head, "%a|%d|%a|%d|%d|%a|%d|", font.pointSize, font.bold, width, maxLines, int(mode), maxHeight, int(alignment));
+        key += head;
+        key += text;
+        if (auto it = index.find(key); it != index.end()) {
+            order.splice(order.begin(), order, it->second);
+            return it->second->second;
+        }
+        PangoLayout* layout = build(text, font, width, maxLines, mode, maxHeight, alignment);
+        order.emplace_front(key, layout);
+        index.emplace(std::move(key), order.begin());
+        if (order.size() > capacity) {
+            g_object_unref(order.back().second);
+            index.erase(order.back().first);
+            order.pop_back();
+        }
+        return layout;
+    }
+};
+
+LayoutCache& cache()
+{
+    static LayoutCache instance;
+    return instance;
+}
+
+Size logicalSize(PangoLayout* layout)
+{
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return { double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE };
+}
 
 }
 

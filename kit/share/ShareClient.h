@@ -17,10 +17,12 @@ class ShareHandoff;
 class ShareSheet;
 class View;
 
-enum class ShareState { Begin,
+enum class ShareState {
+    Begin,
     Success,
     Fail,
-    Cancel };
+    Cancel,
+};
 
 // The sharing service client. The application registers its key and its targets once; the
 // client asks for each target's settings (ids, keys, secrets, and on a desktop the target's web

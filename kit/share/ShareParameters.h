@@ -4,10 +4,12 @@
 
 namespace kit {
 
-enum class ShareContentType { Auto,
+enum class ShareContentType {
+    Auto,
     Text,
     Image,
-    WebPage };
+    WebPage,
+};
 
 // What one share sends: a text, a picture (a named image of the application's resources), the
 // address of the shared page, a title, and the kind of content (Auto: let the target decide).

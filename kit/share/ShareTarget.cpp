@@ -7,28 +7,28 @@ namespace kit {
 
 namespace {
 
-    struct Entry {
-        ShareTarget target;
-        const char* key;
-        const char* title;
-    };
+struct Entry {
+    ShareTarget target;
+    const char* key;
+    const char* title;
+};
 
-    constexpr std::array<Entry, 5> entries { {
-        { ShareTarget::Weibo, "weibo", "新浪微博" },
-        { ShareTarget::QQFriend, "qq_friend", "QQ好友" },
-        { ShareTarget::QQZone, "qq_zone", "QQ空间" },
-        { ShareTarget::WeChatTimeline, "wechat_timeline", "微信朋友圈" },
-        { ShareTarget::WeChatChat, "wechat_chat", "微信好友" },
-    } };
+constexpr std::array<Entry, 5> entries { {
+    { ShareTarget::Weibo, "weibo", "新浪微博" },
+    { ShareTarget::QQFriend, "qq_friend", "QQ好友" },
+    { ShareTarget::QQZone, "qq_zone", "QQ空间" },
+    { ShareTarget::WeChatTimeline, "wechat_timeline", "微信朋友圈" },
+    { ShareTarget::WeChatChat, "wechat_chat", "微信好友" },
+} };
 
-    const Entry& entryFor(ShareTarget target)
-    {
-        for (auto& entry : entries) {
-            if (entry.target == target)
-                return entry;
-        }
-        return entries[0];
+const Entry& entryFor(ShareTarget target)
+{
+    for (auto& entry : entries) {
+        if (entry.target == target)
+            return entry;
     }
+    return entries[0];
+}
 
 }
 

@@ -7,11 +7,13 @@
 namespace kit {
 
 // The services content can be shared to.
-enum class ShareTarget { Weibo,
+enum class ShareTarget {
+    Weibo,
     QQFriend,
     QQZone,
     WeChatTimeline,
-    WeChatChat };
+    WeChatChat,
+};
 
 // A stable name for settings and logs ("weibo", "qq_friend", "qq_zone", "wechat_timeline",
 // "wechat_chat").

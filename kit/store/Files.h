@@ -10,7 +10,10 @@ namespace kit {
 // success. Writes are atomic: readers see the old file or the whole new one, never a part.
 class Files {
 public:
-    enum class Intermediates { No, Yes };
+    enum class Intermediates {
+        No,
+        Yes,
+    };
 
     // Without intermediates the parent must exist and the folder must not (a folder that is
     // already there is a failure, as the platform reports it). With intermediates, missing

@@ -52,8 +52,7 @@ bool Statement::bind(std::initializer_list<Value> parameters)
     if (!m_handle)
         return false;
     if (static_cast<int>(parameters.size()) != parameterCount()) {
-        m_database->recordError(SQLITE_RANGE, "the statement takes " + std::to_string(parameterCount()) + " parameters, "
-                + std::to_string(parameters.size()) + " given");
+        m_database->recordError(SQLITE_RANGE, "the statement takes " + std::to_string(parameterCount()) + " parameters, " + std::to_string(parameters.size()) + " given");
         return false;
     }
     int index = 1;
@@ -159,7 +158,8 @@ Value Statement::column(std::string_view name) const
 std::string Statement::text(std::string_view name) const
 {
     Value value = column(name);
-    return value.isText() ? value.text() : value.isNil() ? std::string() : value.description();
+    return value.isText() ? value.text() : value.isNil() ? std::string()
+                                                         : value.description();
 }
 
 int64_t Statement::integer(std::string_view name) const

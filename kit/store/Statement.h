@@ -19,7 +19,11 @@ class Database;
 // index. Failures go to the database's lastError().
 class Statement {
 public:
-    enum class Step { Row, Done, Error };
+    enum class Step {
+        Row,
+        Done,
+        Error,
+    };
 
     Statement() = default;
     ~Statement();

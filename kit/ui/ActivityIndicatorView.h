@@ -8,9 +8,11 @@ namespace kit {
 // Large white (37 points) or small white/grey (20 points).
 class ActivityIndicatorView : public View {
 public:
-    enum class Style { WhiteLarge,
+    enum class Style {
+        WhiteLarge,
         White,
-        Gray };
+        Gray,
+    };
 
     explicit ActivityIndicatorView(Style = Style::WhiteLarge);
     ~ActivityIndicatorView() override;

@@ -2,7 +2,9 @@
 
 namespace kit {
 
-enum class Animated { No,
-    Yes };
+enum class Animated {
+    No,
+    Yes,
+};
 
 }

@@ -22,7 +22,10 @@ public:
     virtual void didSelectItemAtIndex(BannerView&, long index) = 0;
 };
 
-enum class BannerPageControlAlignment { Center, Right };
+enum class BannerPageControlAlignment {
+    Center,
+    Right,
+};
 
 // A looping banner: one image after the other from a list of URLs, each with its title on a
 // strip along the bottom edge (30 points, white 14-point text on half-transparent black) when

@@ -12,8 +12,10 @@ class Image;
 class ImageView;
 class Label;
 
-enum class ButtonType { Custom,
-    System };
+enum class ButtonType {
+    Custom,
+    System,
+};
 
 // A control with a title, an image and a background image per state (falling back to the
 // normal state's). System buttons draw their title in the tint colour and dim it while pressed;

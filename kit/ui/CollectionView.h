@@ -18,7 +18,15 @@
 
 namespace kit {
 
-enum class CollectionViewScrollPosition { None, Top, CenteredVertically, Bottom, Left, CenteredHorizontally, Right };
+enum class CollectionViewScrollPosition {
+    None,
+    Top,
+    CenteredVertically,
+    Bottom,
+    Left,
+    CenteredHorizontally,
+    Right,
+};
 
 // Items in sections, placed by a flow layout. Only elements in sight have views; an item that
 // scrolls away gives its cell back to the reuse queue of its identifier. Registered classes are

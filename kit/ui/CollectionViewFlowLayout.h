@@ -11,7 +11,10 @@ namespace kit {
 
 class CollectionView;
 
-enum class ScrollDirection { Vertical, Horizontal };
+enum class ScrollDirection {
+    Vertical,
+    Horizontal,
+};
 
 // Lays items out in lines: across the width (vertical scrolling) or down the height (horizontal
 // scrolling), breaking to a new line when the next item no longer fits. Items in a line are

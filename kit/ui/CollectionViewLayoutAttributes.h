@@ -7,7 +7,10 @@
 
 namespace kit {
 
-enum class CollectionElementCategory { Cell, SupplementaryView };
+enum class CollectionElementCategory {
+    Cell,
+    SupplementaryView,
+};
 
 // Where one element of a collection goes: an item's cell or a section's supplementary view.
 struct CollectionViewLayoutAttributes {

@@ -29,10 +29,12 @@ constexpr bool operator&(ControlEvent a, ControlEvent b)
     return (unsigned(a) & unsigned(b)) != 0;
 }
 
-enum class ControlState : unsigned { Normal = 0,
+enum class ControlState : unsigned {
+    Normal = 0,
     Highlighted = 1,
     Disabled = 2,
-    Selected = 4 };
+    Selected = 4,
+};
 
 // A view that reports touches as events to targets. Targets are callbacks; they do not keep
 // the receiver alive: the member-function form holds a weak_ptr and does nothing once the

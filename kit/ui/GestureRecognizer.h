@@ -17,12 +17,14 @@ class View;
 // owns its recognizers; view() is a back-pointer cleared when the view goes.
 class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {
 public:
-    enum class State { Possible,
+    enum class State {
+        Possible,
         Began,
         Changed,
         Ended,
         Cancelled,
-        Failed };
+        Failed,
+    };
     using Action = std::function<void(GestureRecognizer&)>;
 
     GestureRecognizer() = default;

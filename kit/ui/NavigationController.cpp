@@ -11,17 +11,17 @@ namespace kit {
 
 namespace {
 
-    // The navigation controller's own view: keeps the content and the bar laid out.
-    class NavigationView : public View {
-    public:
-        using View::View;
-        std::function<void()> onLayout;
-        void layoutSubviews() override
-        {
-            if (onLayout)
-                onLayout();
-        }
-    };
+// The navigation controller's own view: keeps the content and the bar laid out.
+class NavigationView : public View {
+public:
+    using View::View;
+    std::function<void()> onLayout;
+    void layoutSubviews() override
+    {
+        if (onLayout)
+            onLayout();
+    }
+};
 
 }
 

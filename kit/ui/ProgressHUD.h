@@ -17,8 +17,10 @@ class Timer;
 // goes through the run loop clock. Several may be stacked on one view, each independent.
 class ProgressHUD : public View {
 public:
-    enum class Mode { Indeterminate,
-        Text };
+    enum class Mode {
+        Indeterminate,
+        Text,
+    };
     static constexpr double animationDuration = 0.3;
 
     explicit ProgressHUD(const Rect& frame);

@@ -10,7 +10,11 @@ namespace kit {
 
 class ScrollView;
 
-enum class RefreshState { Idle, Pulling, Refreshing };
+enum class RefreshState {
+    Idle,
+    Pulling,
+    Refreshing,
+};
 
 // The common part of the pull-to-refresh header and footer: three texts (pull, release,
 // refreshing; each may change at any time, also while refreshing), the state they show, and the

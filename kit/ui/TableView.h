@@ -16,9 +16,19 @@
 
 namespace kit {
 
-enum class TableViewStyle { Plain };
-enum class TableViewCellSeparatorStyle { None, SingleLine };
-enum class TableViewScrollPosition { None, Top, Middle, Bottom };
+enum class TableViewStyle {
+    Plain,
+};
+enum class TableViewCellSeparatorStyle {
+    None,
+    SingleLine,
+};
+enum class TableViewScrollPosition {
+    None,
+    Top,
+    Middle,
+    Bottom,
+};
 
 // A vertical list of rows in sections (plain style: section headers stay at the top while their
 // rows scroll under them). Only rows in sight have cells; a row that scrolls away gives its

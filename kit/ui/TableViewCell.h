@@ -9,8 +9,14 @@ namespace kit {
 
 class Label;
 
-enum class TableViewCellStyle { Default, Subtitle };
-enum class TableViewCellSelectionStyle { None, Default };
+enum class TableViewCellStyle {
+    Default,
+    Subtitle,
+};
+enum class TableViewCellSelectionStyle {
+    None,
+    Default,
+};
 
 // One row of a table. Cells are made by the table's data source (usually through the table's
 // dequeue, which recycles rows that scrolled away) and owned by the table while shown or kept

@@ -9,10 +9,12 @@ namespace kit {
 class View;
 class Window;
 
-enum class TouchPhase { Began,
+enum class TouchPhase {
+    Began,
     Moved,
     Ended,
-    Cancelled };
+    Cancelled,
+};
 
 // One finger on the window. Locations are kept in window coordinates and converted on request.
 class Touch {

@@ -67,9 +67,11 @@ private:
     ViewController* m_parent { nullptr };
     bool m_automaticallyAdjustsScrollViewInsets { true };
     bool m_appeared { false };
-    enum class Transition { None,
+    enum class Transition {
+        None,
         Appearing,
-        Disappearing };
+        Disappearing,
+    };
     Transition m_transition { Transition::None };
     Animated m_transitionAnimated { Animated::No };
 };

@@ -18,9 +18,11 @@ class ViewController;
 // and keeps overlay levels (keyboard, then alerts) above every ordinary subview.
 class Window : public View {
 public:
-    enum class Level { Normal = 0,
+    enum class Level {
+        Normal = 0,
         Keyboard = 1,
-        Alert = 2 };
+        Alert = 2,
+    };
 
     Window();
     explicit Window(const Rect& frame);

@@ -104,10 +104,12 @@ void ChoosePicViewController::createHeader_footer()
 void ChoosePicViewController::setupRefresh1()
 {
     std::weak_ptr<ChoosePicViewController> weak = std::static_pointer_cast<ChoosePicViewController>(shared_from_this());
-    auto header = kit::RefreshHeader::attach(*collectionView, [weak] {
-        if (auto screen = weak.lock())
-            screen->headerRereshing1();
-    }, "photo");
+    auto header = kit::RefreshHeader::attach(
+        *collectionView, [weak] {
+            if (auto screen = weak.lock())
+                screen->headerRereshing1();
+        },
+        "photo");
     header->setPullText("下拉可以刷新了");
     header->setReleaseText("松开马上刷新了");
     header->setRefreshingText("正在加载");

@@ -538,7 +538,8 @@ void SoundReadViewController::startUpload()
     file.path = recFilePath;
     file.fileName = uploadFileNameAt(kit::wallTime());
     file.mimeType = "application/octet-stream";
-    kit::RequestManager().postMultipart(Settings::serverUrl() + "/api/results.json", uploadFields(uploadDic, recFilePath), { file },
+    kit::RequestManager().postMultipart(
+        Settings::serverUrl() + "/api/results.json", uploadFields(uploadDic, recFilePath), { file },
         [self](const kit::RequestManager::Reply& reply) { self->uploadDidSucceed(reply.json); },
         [self](const kit::URLError& error) { self->uploadDidFail(error.description()); });
 }
@@ -621,7 +622,8 @@ void SoundReadViewController::comButtonAction()
         return;
     }
     auto self = std::static_pointer_cast<SoundReadViewController>(shared_from_this());
-    kit::RequestManager().post(Settings::serverUrl() + "/api/article_rates.json", commentFields(uploadDic, read_aloud_id, text),
+    kit::RequestManager().post(
+        Settings::serverUrl() + "/api/article_rates.json", commentFields(uploadDic, read_aloud_id, text),
         [self](const kit::RequestManager::Reply&) {
             kit::log("提交成功");
             self->showNotice("提交成功");

@@ -180,7 +180,8 @@ void RecorderTest::tapAlertButton(const std::string& title)
     auto alert = kit::AlertView::visibleAlert();
     ASSERT_NE(alert, nullptr) << "no alert for " << title;
     std::string error;
-    ASSERT_TRUE(driver->tap(title, &error)) << error << "\n" << driver->screenDescription();
+    ASSERT_TRUE(driver->tap(title, &error)) << error << "\n"
+                                            << driver->screenDescription();
     driver->settle();
 }
 

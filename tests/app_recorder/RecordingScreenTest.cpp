@@ -298,7 +298,9 @@ TEST_F(RecorderTest, MissingMusicOrTakeFolderStillLeadsToReview)
     std::filesystem::remove(musicPath);
     std::filesystem::create_directories(home() + "/Library/Caches");
     // A file where the take folder should be: nothing can be recorded.
-    { std::ofstream(home() + "/Library/Caches/Rec") << "x"; }
+    {
+        std::ofstream(home() + "/Library/Caches/Rec") << "x";
+    }
     open();
     tapView(*screen->speak);
     EXPECT_EQ(screen->bgAudio, nullptr);
@@ -316,7 +318,11 @@ TEST_F(RecorderTest, MissingMusicOrTakeFolderStillLeadsToReview)
 
 TEST_F(RecorderTest, AlertsOfTheFooterAndTheConsent)
 {
-    enum class Control { None, Volume, Music };
+    enum class Control {
+        None,
+        Volume,
+        Music,
+    };
     struct Case {
         const char* name;
         Control control;

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "support/AppFixture.h"
 #include "kit/store/Files.h"
+#include "support/AppFixture.h"
 #include "support/PerfectNetworkHandler.h"
 
 using kit::Value;

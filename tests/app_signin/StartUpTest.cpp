@@ -3,10 +3,10 @@
 #include "app/AppDelegate.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/render/Image.h"
+#include "kit/share/ShareClient.h"
 #include "kit/store/Database.h"
 #include "kit/store/Paths.h"
 #include "kit/store/UserDefaults.h"
-#include "kit/share/ShareClient.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -71,8 +71,7 @@ TEST_F(StartUpTest, LaunchBuildsTheWindowAfterTheOneSecondPause)
     EXPECT_TRUE(logged("沙盒路径:" + home() + "/Documents/app.db"));
 
     auto& share = kit::ShareClient::shared();
-    EXPECT_EQ(share.registeredTargets(), (std::vector<kit::ShareTarget> { kit::ShareTarget::Weibo, kit::ShareTarget::QQFriend,
-                                             kit::ShareTarget::QQZone, kit::ShareTarget::WeChatTimeline, kit::ShareTarget::WeChatChat }));
+    EXPECT_EQ(share.registeredTargets(), (std::vector<kit::ShareTarget> { kit::ShareTarget::Weibo, kit::ShareTarget::QQFriend, kit::ShareTarget::QQZone, kit::ShareTarget::WeChatTimeline, kit::ShareTarget::WeChatChat }));
     EXPECT_EQ(share.appKey(), "") << "no credentials unless the settings give them";
     EXPECT_EQ(share.settings(kit::ShareTarget::Weibo)["redirect_uri"].text(), serverUrl());
     EXPECT_EQ(share.settings(kit::ShareTarget::QQZone)["auth_type"].text(), "both");

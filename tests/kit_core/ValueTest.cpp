@@ -51,8 +51,14 @@ TEST(Value, IntegerValueOfNumbersAndTexts)
         Value v;
         int64_t expected;
     } cases[] = {
-        { Value(42), 42 }, { Value(4.9), 4 }, { Value(true), 1 }, { Value("17"), 17 },
-        { Value("  -3abc"), -3 }, { Value("abc"), 0 }, { Value(), 0 }, { Value::array(), 0 },
+        { Value(42), 42 },
+        { Value(4.9), 4 },
+        { Value(true), 1 },
+        { Value("17"), 17 },
+        { Value("  -3abc"), -3 },
+        { Value("abc"), 0 },
+        { Value(), 0 },
+        { Value::array(), 0 },
     };
     for (auto& c : cases)
         EXPECT_EQ(c.v.integerValue(), c.expected) << c.v.description();

@@ -29,7 +29,8 @@ protected:
         table = std::make_shared<TableView>(Rect { 0, 0, 320, 460 });
         table->setDataSource(rows);
         window->addSubview(table);
-        header = RefreshHeader::attach(*table, [this] { ++headerActions; }, "table");
+        header = RefreshHeader::attach(
+            *table, [this] { ++headerActions; }, "table");
         header->setPullText("下拉可以刷新了");
         header->setReleaseText("松开马上刷新了");
         header->setRefreshingText("正在加载");

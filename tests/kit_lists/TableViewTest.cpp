@@ -5,8 +5,8 @@
 
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/ViewController.h"
 #include "kit/ui/TableView.h"
+#include "kit/ui/ViewController.h"
 
 using namespace kit;
 

@@ -21,7 +21,8 @@ TEST_F(NetTest, WritesAreNeverSentTwiceWhenTheServerDropsTheConnection)
     } cases[] = { { "/api/results.json", true }, { "/api/article_rates.json", false } };
     for (auto& c : cases) {
         bool warmed = false;
-        manager.get(server.baseUrl() + "/api/grade.json", [&](const auto&) { warmed = true; }, [&](const auto&) { warmed = true; });
+        manager.get(
+            server.baseUrl() + "/api/grade.json", [&](const auto&) { warmed = true; }, [&](const auto&) { warmed = true; });
         ASSERT_TRUE(runUntil([&] { return warmed; }));
 
         standin::Fault drop { standin::Fault::Kind::DropConnection };
@@ -30,9 +31,11 @@ TEST_F(NetTest, WritesAreNeverSentTwiceWhenTheServerDropsTheConnection)
         bool failed = false;
         auto params = kit::Value::dictionary({ { "student_id", 4 }, { "article_id", 1 } });
         if (c.multipart)
-            manager.postMultipart(server.baseUrl() + c.path, params, {}, [](const auto&) { }, [&](const auto&) { failed = true; });
+            manager.postMultipart(
+                server.baseUrl() + c.path, params, {}, [](const auto&) {}, [&](const auto&) { failed = true; });
         else
-            manager.post(server.baseUrl() + c.path, params, [](const auto&) { }, [&](const auto&) { failed = true; });
+            manager.post(
+                server.baseUrl() + c.path, params, [](const auto&) {}, [&](const auto&) { failed = true; });
         ASSERT_TRUE(settle());
         EXPECT_TRUE(failed) << c.path;
         EXPECT_EQ(server.receivedRequests(c.path).size(), 1u) << c.path;

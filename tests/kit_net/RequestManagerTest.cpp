@@ -188,8 +188,7 @@ TEST_F(RequestManagerTest, MultipartSendsTextPartsInOrderThenTheFileFromDisk)
     std::vector<std::pair<std::string, std::string>> texts;
     for (size_t i = 0; i < 4; ++i)
         texts.emplace_back(full[i].name, full[i].content);
-    EXPECT_EQ(texts, (std::vector<std::pair<std::string, std::string>> {
-                         { "article_id", "中文" }, { "file_url", take.string() }, { "music_id", "5" }, { "student_id", "3" } }));
+    EXPECT_EQ(texts, (std::vector<std::pair<std::string, std::string>> { { "article_id", "中文" }, { "file_url", take.string() }, { "music_id", "5" }, { "student_id", "3" } }));
     EXPECT_EQ(full[4].name, "file_url");
     EXPECT_EQ(full[4].fileName, fileName);
     EXPECT_EQ(full[4].contentType, "application/octet-stream");

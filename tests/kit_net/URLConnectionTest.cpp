@@ -1,6 +1,6 @@
+#include "kit/net/URLConnection.h"
 #include "FixtureServer.h"
 #include "NetTest.h"
-#include "kit/net/URLConnection.h"
 #include "kit/net/URLError.h"
 #include "kit/net/URLResponse.h"
 

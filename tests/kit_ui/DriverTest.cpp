@@ -21,87 +21,87 @@ namespace kit::test {
 
 namespace {
 
-    std::atomic<int> requestsInFlight { 0 };
+std::atomic<int> requestsInFlight { 0 };
 
-    // A sign-in screen in miniature: an empty field gives an alert; otherwise a "request" runs on
-    // another thread for a little real time and its reply opens a welcome screen.
-    class SignIn : public ViewController {
-    public:
-        std::shared_ptr<TextField> field;
-        std::shared_ptr<Label> swipes;
+// A sign-in screen in miniature: an empty field gives an alert; otherwise a "request" runs on
+// another thread for a little real time and its reply opens a welcome screen.
+class SignIn : public ViewController {
+public:
+    std::shared_ptr<TextField> field;
+    std::shared_ptr<Label> swipes;
 
-    protected:
-        void viewDidLoad() override
-        {
-            view()->setBackgroundColor(Color::white());
-            auto hello = make<Label>(Rect { 20, 80, 280, 30 });
-            hello->setText("Hello");
-            view()->addSubview(hello);
-            field = make<TextField>(Rect { 20, 130, 280, 40 });
-            field->setPlaceholder("账号");
-            view()->addSubview(field);
-            auto button = make<Button>(Rect { 20, 190, 280, 44 }, ButtonType::System);
-            button->setTitle("登录");
-            button->addTarget(weakSelf<SignIn>(), &SignIn::signIn, ControlEvent::TouchUpInside);
-            view()->addSubview(button);
-            swipes = make<Label>(Rect { 20, 300, 280, 30 });
-            swipes->setUserInteractionEnabled(true);
-            swipes->setText("swipe me");
-            std::weak_ptr<Label> weakLabel = swipes;
-            swipes->addGestureRecognizer(std::make_shared<PanGestureRecognizer>([weakLabel](GestureRecognizer& g) {
-                if (auto label = weakLabel.lock(); label && g.state() == GestureRecognizer::State::Ended)
-                    label->setText("swiped " + std::to_string(int(static_cast<PanGestureRecognizer&>(g).translationInView(nullptr).x)));
-            }));
-            view()->addSubview(swipes);
-        }
-
-        void signIn(Control&)
-        {
-            if (field->text().empty()) {
-                make<AlertView>("提示", "用户名和密码不能为空", std::weak_ptr<AlertViewDelegate>(), "确定")->show();
-                return;
-            }
-            auto hud = ProgressHUD::showHUDAddedTo(*view(), Animated::Yes);
-            hud->setLabelText("请稍候");
-            std::string name = field->text();
-            std::weak_ptr<SignIn> weak = weakSelf<SignIn>();
-            ++requestsInFlight;
-            std::thread([weak, name, hud] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                RunLoop::main().post([weak, name, hud] {
-                    --requestsInFlight;
-                    hud->hide(Animated::Yes);
-                    auto self = weak.lock();
-                    if (!self)
-                        return;
-                    auto welcome = make<ViewController>();
-                    welcome->view()->setBackgroundColor(Color::rgb255(242, 242, 242));
-                    auto label = make<Label>(Rect { 20, 100, 280, 30 });
-                    label->setText("欢迎 " + name);
-                    welcome->view()->addSubview(label);
-                    self->navigationController()->pushViewController(welcome, Animated::Yes);
-                });
-            }).detach();
-        }
-    };
-
-    struct App {
-        std::shared_ptr<Window> window;
-        std::shared_ptr<NavigationController> nav;
-        void launch()
-        {
-            window = make<Window>();
-            window->setBackgroundColor(Color::white());
-            nav = make<NavigationController>(make<SignIn>());
-            window->setRootViewController(nav);
-            window->makeKeyAndVisible();
-        }
-    };
-
-    std::string tempPath(const std::string& name)
+protected:
+    void viewDidLoad() override
     {
-        return (std::filesystem::temp_directory_path() / name).string();
+        view()->setBackgroundColor(Color::white());
+        auto hello = make<Label>(Rect { 20, 80, 280, 30 });
+        hello->setText("Hello");
+        view()->addSubview(hello);
+        field = make<TextField>(Rect { 20, 130, 280, 40 });
+        field->setPlaceholder("账号");
+        view()->addSubview(field);
+        auto button = make<Button>(Rect { 20, 190, 280, 44 }, ButtonType::System);
+        button->setTitle("登录");
+        button->addTarget(weakSelf<SignIn>(), &SignIn::signIn, ControlEvent::TouchUpInside);
+        view()->addSubview(button);
+        swipes = make<Label>(Rect { 20, 300, 280, 30 });
+        swipes->setUserInteractionEnabled(true);
+        swipes->setText("swipe me");
+        std::weak_ptr<Label> weakLabel = swipes;
+        swipes->addGestureRecognizer(std::make_shared<PanGestureRecognizer>([weakLabel](GestureRecognizer& g) {
+            if (auto label = weakLabel.lock(); label && g.state() == GestureRecognizer::State::Ended)
+                label->setText("swiped " + std::to_string(int(static_cast<PanGestureRecognizer&>(g).translationInView(nullptr).x)));
+        }));
+        view()->addSubview(swipes);
     }
+
+    void signIn(Control&)
+    {
+        if (field->text().empty()) {
+            make<AlertView>("提示", "用户名和密码不能为空", std::weak_ptr<AlertViewDelegate>(), "确定")->show();
+            return;
+        }
+        auto hud = ProgressHUD::showHUDAddedTo(*view(), Animated::Yes);
+        hud->setLabelText("请稍候");
+        std::string name = field->text();
+        std::weak_ptr<SignIn> weak = weakSelf<SignIn>();
+        ++requestsInFlight;
+        std::thread([weak, name, hud] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            RunLoop::main().post([weak, name, hud] {
+                --requestsInFlight;
+                hud->hide(Animated::Yes);
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                auto welcome = make<ViewController>();
+                welcome->view()->setBackgroundColor(Color::rgb255(242, 242, 242));
+                auto label = make<Label>(Rect { 20, 100, 280, 30 });
+                label->setText("欢迎 " + name);
+                welcome->view()->addSubview(label);
+                self->navigationController()->pushViewController(welcome, Animated::Yes);
+            });
+        }).detach();
+    }
+};
+
+struct App {
+    std::shared_ptr<Window> window;
+    std::shared_ptr<NavigationController> nav;
+    void launch()
+    {
+        window = make<Window>();
+        window->setBackgroundColor(Color::white());
+        nav = make<NavigationController>(make<SignIn>());
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+    }
+};
+
+std::string tempPath(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() / name).string();
+}
 
 }
 

@@ -14,24 +14,24 @@ namespace kit::test {
 
 namespace {
 
-    class FieldDelegate : public TextFieldDelegate {
-    public:
-        bool allowBegin { true };
-        int returns { 0 };
-        bool textFieldShouldBeginEditing(TextField&) override { return allowBegin; }
-        bool textFieldShouldReturn(TextField& field) override
-        {
-            ++returns;
-            field.resignFirstResponder();
-            return true;
-        }
-    };
+class FieldDelegate : public TextFieldDelegate {
+public:
+    bool allowBegin { true };
+    int returns { 0 };
+    bool textFieldShouldBeginEditing(TextField&) override { return allowBegin; }
+    bool textFieldShouldReturn(TextField& field) override
+    {
+        ++returns;
+        field.resignFirstResponder();
+        return true;
+    }
+};
 
-    class Changes : public TextViewDelegate {
-    public:
-        std::vector<std::string> texts;
-        void textViewDidChange(TextView& view) override { texts.push_back(view.text()); }
-    };
+class Changes : public TextViewDelegate {
+public:
+    std::vector<std::string> texts;
+    void textViewDidChange(TextView& view) override { texts.push_back(view.text()); }
+};
 
 }
 

@@ -13,31 +13,31 @@ namespace kit::test {
 
 namespace {
 
-    std::vector<std::string> journal;
+std::vector<std::string> journal;
 
-    class Screen : public ViewController {
-    public:
-        explicit Screen(std::string name)
-            : m_name(std::move(name))
-        {
-        }
-        ~Screen() override { journal.push_back(m_name + " gone"); }
-
-    protected:
-        void viewDidLoad() override { journal.push_back(m_name + " load"); }
-        void viewWillAppear(Animated) override { journal.push_back(m_name + " will-appear"); }
-        void viewDidAppear(Animated) override { journal.push_back(m_name + " did-appear"); }
-        void viewWillDisappear(Animated) override { journal.push_back(m_name + " will-disappear"); }
-        void viewDidDisappear(Animated) override { journal.push_back(m_name + " did-disappear"); }
-
-    private:
-        std::string m_name;
-    };
-
-    std::vector<std::string> take()
+class Screen : public ViewController {
+public:
+    explicit Screen(std::string name)
+        : m_name(std::move(name))
     {
-        return std::exchange(journal, {});
     }
+    ~Screen() override { journal.push_back(m_name + " gone"); }
+
+protected:
+    void viewDidLoad() override { journal.push_back(m_name + " load"); }
+    void viewWillAppear(Animated) override { journal.push_back(m_name + " will-appear"); }
+    void viewDidAppear(Animated) override { journal.push_back(m_name + " did-appear"); }
+    void viewWillDisappear(Animated) override { journal.push_back(m_name + " will-disappear"); }
+    void viewDidDisappear(Animated) override { journal.push_back(m_name + " did-disappear"); }
+
+private:
+    std::string m_name;
+};
+
+std::vector<std::string> take()
+{
+    return std::exchange(journal, {});
+}
 
 }
 

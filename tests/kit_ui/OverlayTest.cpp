@@ -13,22 +13,22 @@ namespace kit::test {
 
 namespace {
 
-    class AlertLog : public AlertViewDelegate {
-    public:
-        std::vector<std::pair<int, long>> clicks;
-        void clickedButtonAtIndex(AlertView& alert, long index) override { clicks.push_back({ alert.tag(), index }); }
-    };
+class AlertLog : public AlertViewDelegate {
+public:
+    std::vector<std::pair<int, long>> clicks;
+    void clickedButtonAtIndex(AlertView& alert, long index) override { clicks.push_back({ alert.tag(), index }); }
+};
 
-    Button* buttonTitled(View& root, const std::string& title)
-    {
-        if (auto* button = dynamic_cast<Button*>(&root); button && button->currentTitle() == title && button->isVisibleOnScreen())
-            return button;
-        for (auto& subview : root.subviews()) {
-            if (auto* found = buttonTitled(*subview, title))
-                return found;
-        }
-        return nullptr;
+Button* buttonTitled(View& root, const std::string& title)
+{
+    if (auto* button = dynamic_cast<Button*>(&root); button && button->currentTitle() == title && button->isVisibleOnScreen())
+        return button;
+    for (auto& subview : root.subviews()) {
+        if (auto* found = buttonTitled(*subview, title))
+            return found;
     }
+    return nullptr;
+}
 
 }
 

@@ -16,23 +16,23 @@ namespace kit::test {
 
 namespace {
 
-    // Records the touches that reach it (and passes nothing on).
-    class TouchLog : public View {
-    public:
-        using View::View;
-        std::vector<std::string> events;
-        void touchesBegan(const Touch&) override { events.push_back("began"); }
-        void touchesMoved(const Touch&) override { events.push_back("moved"); }
-        void touchesEnded(const Touch&) override { events.push_back("ended"); }
-        void touchesCancelled(const Touch&) override { events.push_back("cancelled"); }
-    };
+// Records the touches that reach it (and passes nothing on).
+class TouchLog : public View {
+public:
+    using View::View;
+    std::vector<std::string> events;
+    void touchesBegan(const Touch&) override { events.push_back("began"); }
+    void touchesMoved(const Touch&) override { events.push_back("moved"); }
+    void touchesEnded(const Touch&) override { events.push_back("ended"); }
+    void touchesCancelled(const Touch&) override { events.push_back("cancelled"); }
+};
 
-    class LayoutCounter : public View {
-    public:
-        using View::View;
-        int passes { 0 };
-        void layoutSubviews() override { ++passes; }
-    };
+class LayoutCounter : public View {
+public:
+    using View::View;
+    int passes { 0 };
+    void layoutSubviews() override { ++passes; }
+};
 
 }
 

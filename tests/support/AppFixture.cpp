@@ -161,7 +161,8 @@ std::shared_ptr<kit::ViewController> AppFixture::controllerAt(size_t index) cons
 void AppFixture::tap(const std::string& text)
 {
     std::string error;
-    EXPECT_TRUE(m_driver->tap(text, &error)) << error << "\n" << m_driver->screenDescription();
+    EXPECT_TRUE(m_driver->tap(text, &error)) << error << "\n"
+                                             << m_driver->screenDescription();
 }
 
 void AppFixture::type(const std::string& text)
