@@ -1,6 +1,11 @@
 #include "kit/core/RunLoop.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace kit {
 
@@ -13,6 +18,7 @@ RunLoop& RunLoop::main()
 RunLoop::RunLoop()
     : m_clock(std::make_shared<SystemClock>())
     , m_mainThread(std::this_thread::get_id())
+    , m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
@@ -23,11 +29,58 @@ void RunLoop::setClock(std::shared_ptr<Clock> clock)
 
 void RunLoop::post(std::function<void()> work)
 {
+    bool sleeping;
+    std::shared_ptr<const std::function<void()>> handler;
     {
         std::lock_guard lock(m_mutex);
         m_posted.push_back(std::move(work));
+        sleeping = m_sleeping;
+        if (!isMainThread())
+            handler = m_wakeHandler;
     }
-    m_wake.notify_all();
+    if (sleeping)
+        wakeUp();
+    if (handler)
+        (*handler)();
+}
+
+void RunLoop::setWakeHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_wakeHandler = handler ? std::make_shared<const std::function<void()>>(std::move(handler)) : nullptr;
+}
+
+void RunLoop::wakeUp()
+{
+    if (m_wakeFd < 0)
+        return;
+    uint64_t one = 1;
+    [[maybe_unused]] auto written = write(m_wakeFd, &one, sizeof one);
+}
+
+void RunLoop::waitForWork(double seconds)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_posted.empty() || m_quit)
+            return;
+        m_sleeping = true;
+    }
+    int timeout = -1;
+    if (seconds >= 0)
+        timeout = static_cast<int>(std::min(std::ceil(seconds * 1000), 86400000.0));
+    if (m_wakeFd >= 0) {
+        pollfd fd { m_wakeFd, POLLIN, 0 };
+        int ready = poll(&fd, 1, timeout);
+        if (ready > 0) {
+            uint64_t count;
+            [[maybe_unused]] auto drained = read(m_wakeFd, &count, sizeof count);
+        }
+    } else if (timeout > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout, 10)));
+    }
+    std::lock_guard lock(m_mutex);
+    m_sleeping = false;
 }
 
 std::shared_ptr<Timer> RunLoop::schedule(double delay, std::function<void()> action)
@@ -103,15 +156,13 @@ bool RunLoop::runOnce(double maxWait)
 {
     bool ran = drainPosted();
     ran |= fireDueTimers();
-    if (!ran && maxWait > 0) {
+    if (!ran && maxWait != 0) {
         double wait = maxWait;
         if (!m_clock->isManual()) {
             if (auto next = nextFireTime())
-                wait = std::min(wait, std::max(0.0, *next - now()));
+                wait = wait < 0 ? std::max(0.0, *next - now()) : std::min(wait, std::max(0.0, *next - now()));
         }
-        std::unique_lock lock(m_mutex);
-        m_wake.wait_for(lock, std::chrono::duration<double>(wait), [&] { return !m_posted.empty() || m_quit; });
-        lock.unlock();
+        waitForWork(wait);
         ran |= drainPosted();
         ran |= fireDueTimers();
     }
@@ -123,16 +174,18 @@ void RunLoop::run()
 {
     m_quit = false;
     while (!m_quit)
-        runOnce(0.05);
+        runOnce(-1);
 }
 
 void RunLoop::quit()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_quit = true;
-    }
-    m_wake.notify_all();
+    m_quit = true;
+    wakeUp();
+}
+
+bool RunLoop::quitRequested() const
+{
+    return m_quit;
 }
 
 void RunLoop::advance(double seconds)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -37,7 +37,9 @@ private:
 
 // The main thread's loop: a queue of work (post() is safe from any thread), delayed work and
 // timers on a Clock, and observers that run after each pass (the shell repaints there).
-// Everything but post() belongs to the main thread.
+// Everything but post(), quit() and wakeUp() belongs to the main thread. A waiting loop sleeps
+// on an eventfd: work posted from another thread wakes it at once, and so does wakeUp(),
+// which is safe to call from a signal handler.
 class RunLoop {
 public:
     static RunLoop& main();
@@ -47,14 +49,24 @@ public:
     double now() const { return m_clock->now(); }
 
     void post(std::function<void()>);
+    // Called (on the posting thread) for every post from a thread other than the main thread,
+    // so that a host waiting somewhere else (the window system's event queue) wakes up too.
+    void setWakeHandler(std::function<void()>);
     std::shared_ptr<Timer> schedule(double delay, std::function<void()>);
     std::shared_ptr<Timer> scheduleRepeating(double interval, std::function<void(Timer&)>);
 
     // Runs what is due, then waits up to maxWait real seconds for posted work (on the system
     // clock also for the next timer). Returns true when anything ran.
     bool runOnce(double maxWait = 0);
+    // Runs until quit(), sleeping until the next timer or posted work.
     void run();
     void quit();
+    bool quitRequested() const;
+    // Sleeps until work is posted, wakeUp() or quit() is called, or `seconds` of real time pass
+    // (a negative `seconds` waits without a limit). Returns at once when work is waiting.
+    void waitForWork(double seconds);
+    // Ends a waitForWork() early. Async-signal-safe.
+    void wakeUp();
 
     // Manual clock only: moves time on by seconds, firing timers in time order on the way and
     // running posted work between them.
@@ -86,11 +98,13 @@ private:
     std::shared_ptr<Clock> m_clock;
     std::thread::id m_mainThread;
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
+    int m_wakeFd { -1 };
+    bool m_sleeping { false };
+    std::shared_ptr<const std::function<void()>> m_wakeHandler;
     std::deque<std::function<void()>> m_posted;
     std::multimap<std::pair<double, uint64_t>, std::shared_ptr<Timer>> m_timers;
     uint64_t m_sequence { 0 };
-    bool m_quit { false };
+    std::atomic<bool> m_quit { false };
     std::map<uint64_t, std::function<void()>> m_passObservers;
     uint64_t m_nextObserver { 0 };
 };

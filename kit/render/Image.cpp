@@ -36,7 +36,7 @@ cairo_surface_t* Image::scaledSurface(int width, int height) const
         if (scaled.width == width && scaled.height == height)
             return scaled.surface;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create(cairo_image_surface_get_format(m_surface), width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, double(width) / pixelWidth(), double(height) / pixelHeight());
     cairo_set_source_surface(cr, m_surface, 0, 0);
@@ -90,6 +90,38 @@ uint32_t Image::pixelAt(int x, int y) const
 
 namespace {
 
+// A bitmap with an alpha channel that is opaque everywhere becomes one without: pixman copies
+// those instead of blending them.
+cairo_surface_t* withoutAlphaIfOpaque(cairo_surface_t* surface)
+{
+    if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+        return surface;
+    cairo_surface_flush(surface);
+    int width = cairo_image_surface_get_width(surface);
+    int height = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] >> 24) != 0xff)
+                return surface;
+        }
+    }
+    cairo_surface_t* opaque = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(opaque) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(opaque);
+        return surface;
+    }
+    unsigned char* target = cairo_image_surface_get_data(opaque);
+    int targetStride = cairo_image_surface_get_stride(opaque);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(target + size_t(y) * size_t(targetStride), data + size_t(y) * size_t(stride), size_t(width) * 4);
+    cairo_surface_mark_dirty(opaque);
+    cairo_surface_destroy(surface);
+    return opaque;
+}
+
 struct PngReader {
     std::string_view bytes;
     size_t offset { 0 };
@@ -113,7 +145,7 @@ cairo_surface_t* decodePng(std::string_view bytes)
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    return surface;
+    return withoutAlphaIfOpaque(surface);
 }
 
 struct JpegError {

@@ -41,6 +41,29 @@ static void roundedRectPath(cairo_t* cr, const Rect& r, double radius)
     cairo_close_path(cr);
 }
 
+void Painter::addInk(const Rect& r, double outset)
+{
+    if (!m_ink || r.size.width < 0 || r.size.height < 0)
+        return;
+    double xs[2] = { r.minX() - outset, r.maxX() + outset };
+    double ys[2] = { r.minY() - outset, r.maxY() + outset };
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (double x : xs) {
+        for (double y : ys) {
+            double dx = x, dy = y;
+            cairo_user_to_device(m_cr, &dx, &dy);
+            left = std::min(left, dx);
+            right = std::max(right, dx);
+            top = std::min(top, dy);
+            bottom = std::max(bottom, dy);
+        }
+    }
+    // A pixel's worth around every shape: antialiasing reaches into the pixels an edge touches.
+    Rect touched { std::floor(left) / m_scale, std::floor(top) / m_scale, (std::ceil(right) - std::floor(left)) / m_scale,
+        (std::ceil(bottom) - std::floor(top)) / m_scale };
+    *m_ink = m_ink->unite(touched.insetBy(-1 / m_scale, -1 / m_scale));
+}
+
 void Painter::save()
 {
     cairo_save(m_cr);
@@ -86,6 +109,7 @@ void Painter::fillRect(const Rect& r, const Color& c)
     setColor(m_cr, c);
     cairo_rectangle(m_cr, r.x(), r.y(), r.width(), r.height());
     cairo_fill(m_cr);
+    addInk(r);
 }
 
 void Painter::fillRoundedRect(const Rect& r, double radius, const Color& c)
@@ -95,6 +119,7 @@ void Painter::fillRoundedRect(const Rect& r, double radius, const Color& c)
     setColor(m_cr, c);
     roundedRectPath(m_cr, r, radius);
     cairo_fill(m_cr);
+    addInk(r);
 }
 
 void Painter::strokeRect(const Rect& r, const Color& c, double lineWidth)
@@ -110,6 +135,7 @@ void Painter::strokeRoundedRect(const Rect& r, double radius, const Color& c, do
     cairo_set_line_width(m_cr, lineWidth);
     roundedRectPath(m_cr, r.insetBy(lineWidth / 2, lineWidth / 2), std::max(0.0, radius - lineWidth / 2));
     cairo_stroke(m_cr);
+    addInk(r);
 }
 
 void Painter::fillEllipse(const Rect& r, const Color& c)
@@ -123,6 +149,7 @@ void Painter::fillEllipse(const Rect& r, const Color& c)
     cairo_arc(m_cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(m_cr);
     cairo_fill(m_cr);
+    addInk(r);
 }
 
 void Painter::strokeEllipse(const Rect& r, const Color& c, double lineWidth)
@@ -138,6 +165,7 @@ void Painter::strokeEllipse(const Rect& r, const Color& c, double lineWidth)
     cairo_restore(m_cr);
     cairo_set_line_width(m_cr, lineWidth);
     cairo_stroke(m_cr);
+    addInk(r, lineWidth);
 }
 
 void Painter::drawLine(Point from, Point to, const Color& c, double lineWidth)
@@ -147,6 +175,7 @@ void Painter::drawLine(Point from, Point to, const Color& c, double lineWidth)
     cairo_move_to(m_cr, from.x, from.y);
     cairo_line_to(m_cr, to.x, to.y);
     cairo_stroke(m_cr);
+    addInk({ std::min(from.x, to.x), std::min(from.y, to.y), std::abs(to.x - from.x), std::abs(to.y - from.y) }, lineWidth);
 }
 
 void Painter::fillPolygon(const std::vector<Point>& points, const Color& c)
@@ -155,10 +184,17 @@ void Painter::fillPolygon(const std::vector<Point>& points, const Color& c)
         return;
     setColor(m_cr, c);
     cairo_move_to(m_cr, points[0].x, points[0].y);
-    for (size_t i = 1; i < points.size(); ++i)
+    double left = points[0].x, top = points[0].y, right = left, bottom = top;
+    for (size_t i = 1; i < points.size(); ++i) {
         cairo_line_to(m_cr, points[i].x, points[i].y);
+        left = std::min(left, points[i].x);
+        right = std::max(right, points[i].x);
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+    }
     cairo_close_path(m_cr);
     cairo_fill(m_cr);
+    addInk({ left, top, right - left, bottom - top });
 }
 
 void Painter::strokeArc(Point center, double radius, double startAngle, double endAngle, const Color& c, double lineWidth)
@@ -170,6 +206,7 @@ void Painter::strokeArc(Point center, double radius, double startAngle, double e
     cairo_arc(m_cr, center.x, center.y, radius, startAngle, endAngle);
     cairo_stroke(m_cr);
     cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
+    addInk({ center.x - radius, center.y - radius, 2 * radius, 2 * radius }, lineWidth);
 }
 
 namespace {
@@ -302,6 +339,7 @@ void Painter::fillShadow(const Rect& r, double cornerRadius, const Color& c, dou
         }
     }
     cairo_restore(m_cr);
+    addInk(whole);
 }
 
 static cairo_filter_t filterFor(double scaleX, double scaleY)
@@ -343,21 +381,45 @@ void Painter::drawImage(const Image& image, const Rect& dest, ContentMode mode, 
         break;
     }
     }
+    // Pictures sit on whole device pixels, as the platform aligns them: the bitmap is resampled
+    // once to the pixel size it covers and then copied without filtering.
+    double x0 = target.x(), y0 = target.y(), x1 = target.maxX(), y1 = target.maxY();
+    cairo_user_to_device(m_cr, &x0, &y0);
+    cairo_user_to_device(m_cr, &x1, &y1);
+    double left = std::round(std::min(x0, x1)), right = std::round(std::max(x0, x1));
+    double top = std::round(std::min(y0, y1)), bottom = std::round(std::max(y0, y1));
+    int pixelWidth = static_cast<int>(right - left);
+    int pixelHeight = static_cast<int>(bottom - top);
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(m_cr, &matrix);
+    bool axisAligned = matrix.xy == 0 && matrix.yx == 0 && matrix.xx > 0 && matrix.yy > 0;
+    bool exact = pixelWidth == image.pixelWidth() && pixelHeight == image.pixelHeight();
+    if (axisAligned && (exact || double(pixelWidth) * pixelHeight <= 4096.0 * 4096.0)) {
+        cairo_surface_t* source = exact ? image.surface() : image.scaledSurface(pixelWidth, pixelHeight);
+        cairo_save(m_cr);
+        cairo_identity_matrix(m_cr);
+        cairo_set_source_surface(m_cr, source, left, top);
+        cairo_rectangle(m_cr, left, top, pixelWidth, pixelHeight);
+        if (alpha >= 1) {
+            cairo_fill(m_cr);
+        } else {
+            cairo_clip(m_cr);
+            cairo_paint_with_alpha(m_cr, alpha);
+        }
+        cairo_restore(m_cr);
+        addInk(target);
+        return;
+    }
     cairo_save(m_cr);
     cairo_rectangle(m_cr, target.x(), target.y(), target.width(), target.height());
     cairo_clip(m_cr);
     cairo_translate(m_cr, target.x(), target.y());
-    int targetWidth = static_cast<int>(std::lround(target.width() * m_scale));
-    int targetHeight = static_cast<int>(std::lround(target.height() * m_scale));
-    bool resample = (targetWidth != image.pixelWidth() || targetHeight != image.pixelHeight()) && targetWidth > 0 && targetHeight > 0
-        && double(targetWidth) * targetHeight <= 4096.0 * 4096.0;
-    cairo_surface_t* source = resample ? image.scaledSurface(targetWidth, targetHeight) : image.surface();
-    int sourceWidth = resample ? targetWidth : image.pixelWidth();
-    int sourceHeight = resample ? targetHeight : image.pixelHeight();
-    double sx = target.width() / sourceWidth;
-    double sy = target.height() / sourceHeight;
+    double sx = target.width() / image.pixelWidth();
+    double sy = target.height() / image.pixelHeight();
     cairo_scale(m_cr, sx, sy);
-    cairo_set_source_surface(m_cr, source, 0, 0);
+    cairo_set_source_surface(m_cr, image.surface(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(m_cr), filterFor(sx * m_scale, sy * m_scale));
     cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
     if (alpha >= 1)
@@ -365,6 +427,7 @@ void Painter::drawImage(const Image& image, const Rect& dest, ContentMode mode, 
     else
         cairo_paint_with_alpha(m_cr, alpha);
     cairo_restore(m_cr);
+    addInk(target);
 }
 
 void Painter::drawText(std::string_view text, const Rect& box, const Font& font, const Color& c, TextAlignment alignment, int numberOfLines, LineBreakMode mode)
@@ -392,6 +455,15 @@ void Painter::drawText(std::string_view text, const Rect& box, const Font& font,
     cairo_move_to(m_cr, x, box.y());
     pango_cairo_show_layout(m_cr, layout);
     cairo_restore(m_cr);
+    if (m_ink) {
+        PangoRectangle ink, logical;
+        pango_layout_get_extents(layout, &ink, &logical);
+        auto toRect = [x, &box](const PangoRectangle& r) {
+            return Rect { x + double(r.x) / PANGO_SCALE, box.y() + double(r.y) / PANGO_SCALE, double(r.width) / PANGO_SCALE, double(r.height) / PANGO_SCALE };
+        };
+        Rect reach = toRect(ink).unite(toRect(logical));
+        addInk(width < 0 ? reach.intersection(box) : reach);
+    }
 }
 
 }

@@ -53,9 +53,17 @@ public:
     void drawText(std::string_view text, const Rect& box, const Font&, const Color&, TextAlignment = TextAlignment::Left,
         int numberOfLines = 0, LineBreakMode = LineBreakMode::TruncateTail);
 
+    // While set, every drawing call widens *ink to the area it may touch, in device pixels
+    // divided by the scale (window points when the context starts at the window's origin).
+    // Clips are not taken into account: the ink is never smaller than what was painted.
+    void setInk(Rect* ink) { m_ink = ink; }
+
 private:
+    void addInk(const Rect&, double outset = 0);
+
     cairo_t* m_cr { nullptr };
     double m_scale { 2 };
+    Rect* m_ink { nullptr };
 };
 
 }

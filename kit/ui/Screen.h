@@ -8,8 +8,9 @@
 
 namespace kit {
 
-// The phone's screen: its bounds in points (one of the four phone sizes) and its scale.
-// Tests and the driver choose the size before the application builds its window.
+// The phone's screen: its bounds in points (one of the four phone sizes) and its scale (pixels
+// per point: 2 unless the shell had to shrink the window to fit the display). Tests and the
+// driver choose the size before the application builds its window.
 class Screen {
 public:
     static Screen& main();
@@ -20,11 +21,13 @@ public:
     Rect bounds() const { return { 0, 0, m_size.width, m_size.height }; }
     Size size() const { return m_size; }
     void setSize(Size size) { m_size = size; }
-    double scale() const { return 2; }
+    double scale() const { return m_scale; }
+    void setScale(double scale) { m_scale = scale > 0 ? scale : 2; }
 
 private:
     Screen() = default;
     Size m_size { 320, 568 };
+    double m_scale { 2 };
 };
 
 }

@@ -108,8 +108,6 @@ void View::setFrame(const Rect& frame)
             m_superview->setNeedsLayout();
         frameSizeDidChange();
     }
-    if (m_superview)
-        m_superview->setNeedsDisplay();
     setNeedsDisplay();
 }
 
@@ -149,7 +147,7 @@ void View::setAlpha(double alpha)
     double old = m_alpha;
     m_alpha = alpha;
     recordAnimation(m_frame, old);
-    setNeedsDisplay();
+    setSubtreeNeedsDisplay();
 }
 
 void View::setHidden(bool hidden)
@@ -157,19 +155,26 @@ void View::setHidden(bool hidden)
     if (hidden == m_hidden)
         return;
     m_hidden = hidden;
-    setNeedsDisplay();
+    setSubtreeNeedsDisplay();
 }
 
 void View::setClipsToBounds(bool clips)
 {
+    if (clips == m_clipsToBounds)
+        return;
     m_clipsToBounds = clips;
-    setNeedsDisplay();
+    setSubtreeNeedsDisplay();
 }
 
 void View::setCornerRadius(double radius)
 {
+    if (radius == m_cornerRadius)
+        return;
     m_cornerRadius = radius;
-    setNeedsDisplay();
+    if (m_clipsToBounds)
+        setSubtreeNeedsDisplay();
+    else
+        setNeedsDisplay();
 }
 
 void View::setBorderWidth(double width)
@@ -297,7 +302,7 @@ void View::insertAt(std::shared_ptr<View> view, size_t index)
         m_subviews.erase(m_subviews.begin() + static_cast<ptrdiff_t>(current));
         index = std::min(index, m_subviews.size());
         m_subviews.insert(m_subviews.begin() + static_cast<ptrdiff_t>(index), view);
-        setNeedsDisplay();
+        view->setSubtreeNeedsDisplay();
         return;
     }
     if (view->m_superview)
@@ -314,7 +319,7 @@ void View::insertAt(std::shared_ptr<View> view, size_t index)
         notifyTintChanged(*view);
     setNeedsLayout();
     view->setNeedsLayout();
-    setNeedsDisplay();
+    view->setSubtreeNeedsDisplay();
 }
 
 void View::bringSubviewToFront(const View* view)
@@ -326,7 +331,7 @@ void View::bringSubviewToFront(const View* view)
     m_subviews.erase(m_subviews.begin() + static_cast<ptrdiff_t>(index));
     m_subviews.push_back(keep);
     didAddSubview(keep.get());
-    setNeedsDisplay();
+    keep->setSubtreeNeedsDisplay();
 }
 
 void View::sendSubviewToBack(const View* view)
@@ -337,7 +342,7 @@ void View::sendSubviewToBack(const View* view)
     auto keep = m_subviews[index];
     m_subviews.erase(m_subviews.begin() + static_cast<ptrdiff_t>(index));
     m_subviews.insert(m_subviews.begin(), keep);
-    setNeedsDisplay();
+    keep->setSubtreeNeedsDisplay();
 }
 
 void View::removeFromSuperview()
@@ -353,8 +358,10 @@ void View::removeFromSuperview()
 void View::removeSubviewAt(size_t index)
 {
     auto view = m_subviews[index];
-    if (m_window)
+    if (m_window) {
         m_window->willRemoveSubtree(view.get());
+        m_window->damageSubtree(*view);
+    }
     willRemoveSubview(view.get());
     view->willMoveToSuperview(nullptr);
     index = indexOf(view.get());
@@ -365,7 +372,6 @@ void View::removeSubviewAt(size_t index)
     view->notifyMovedToWindow(oldWindow);
     view->didMoveToSuperview();
     setNeedsLayout();
-    setNeedsDisplay();
 }
 
 void View::notifyMovedToWindow(Window* oldWindow)
@@ -440,6 +446,15 @@ void View::sizeToFit()
 
 void View::setNeedsDisplay()
 {
+    m_painted.needsDisplay = true;
+    if (m_window)
+        m_window->markNeedsDisplay();
+}
+
+void View::setSubtreeNeedsDisplay()
+{
+    m_painted.needsDisplay = true;
+    m_painted.subtreeNeedsDisplay = true;
     if (m_window)
         m_window->markNeedsDisplay();
 }

@@ -118,7 +118,10 @@ public:
     void sizeToFit();
 
     // Drawing: draw() paints the view's own content within bounds(); background, corners,
-    // border and shadow are painted for every view by the renderer.
+    // border and shadow are painted for every view by the renderer. setNeedsDisplay() asks for
+    // the view's area to be painted again; the window repaints only the areas asked for and
+    // those of views that moved, appeared or went away. A view whose drawing changes without
+    // one of its properties changing must call it.
     virtual void draw(Painter&) { }
     void setNeedsDisplay();
 
@@ -183,7 +186,11 @@ protected:
 
 private:
     friend class ViewController;
+    friend class ViewRenderer;
     friend class Window;
+    // The view and everything under it are painted again (a change of alpha, visibility,
+    // clipping or stacking order).
+    void setSubtreeNeedsDisplay();
     virtual void onlyKitMakeCreatesThis() = 0;
     void removeSubviewAt(size_t index);
     void insertAt(std::shared_ptr<View>, size_t index);
@@ -228,6 +235,24 @@ private:
     ViewController* m_viewController { nullptr };
     Window* m_window { nullptr };
     std::shared_ptr<Animation> m_animation;
+
+    // What the window's damage repaint last did with this view (see ViewRenderer::renderDamage),
+    // in window points: where its frame was, the area of it (with shadow) in sight, what its own
+    // drawing touched, the same for its whole subtree, and the opacity it was painted with.
+    struct Painted {
+        Rect placed;
+        Rect frame;
+        Rect ink;
+        Rect subtree;
+        double alpha { 1 };
+        bool needsDisplay { true };
+        bool subtreeNeedsDisplay { true };
+        bool repaint { false };
+        bool subtreeRepaint { false };
+    };
+    Painted m_painted;
+    // The view's place in the order of painting, counted afresh by every paint.
+    int m_paintOrder { 0 };
 };
 
 }

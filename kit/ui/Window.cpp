@@ -137,6 +137,18 @@ void Window::willRemoveSubtree(View* root)
         responder->resignFirstResponder();
 }
 
+void Window::damageSubtree(View& root)
+{
+    m_damage.push_back(root.m_painted.frame.unite(root.m_painted.ink).unite(root.m_painted.subtree));
+    auto forget = [](auto& self, View& view) -> void {
+        view.m_painted = {};
+        for (auto& subview : view.subviews())
+            self(self, *subview);
+    };
+    forget(forget, root);
+    markNeedsDisplay();
+}
+
 void Window::sendTouch(TouchPhase phase, Point point, double timestamp)
 {
     auto keep = weak_from_this().lock();

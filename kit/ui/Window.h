@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/ui/Forward.h"
@@ -56,6 +57,11 @@ public:
     void clearNeedsDisplay() { m_needsDisplay = false; }
 
     void willRemoveSubtree(View*);
+    // A subtree leaves the window: the areas it was painted in are painted again.
+    void damageSubtree(View&);
+    // Areas to paint again that no view in the window covers any more (window points); the
+    // renderer takes them.
+    std::vector<Rect> takeDamage() { return std::exchange(m_damage, {}); }
 
 protected:
     void didAddSubview(View*) override;
@@ -77,6 +83,7 @@ private:
     std::unique_ptr<Touch> m_touch;
     std::vector<std::shared_ptr<GestureRecognizer>> m_touchRecognizers;
     bool m_touchCancelledInView { false };
+    std::vector<Rect> m_damage;
     bool m_needsDisplay { true };
     bool m_visible { false };
     bool m_raising { false };

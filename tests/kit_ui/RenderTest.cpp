@@ -13,9 +13,11 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ProgressView.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/ViewRenderer.h"
+#include "support/RepaintCheck.h"
 
 namespace kit::test {
 
@@ -186,6 +188,64 @@ TEST_F(RenderTest, WritesAPngOfTheWindow)
     EXPECT_GT(dark, 50) << "the label's text is drawn";
     EXPECT_EQ(pixel(*decoded, 21, 151), (Rgba { 143, 195, 46, 255 })) << "the background colour shows at the rounded image's corner";
     EXPECT_EQ(field->displayedText(), "••••••");
+}
+
+TEST_F(RenderTest, DamageRepaintPaintsWhatChangedAsAWholeRepaintWould)
+{
+    auto card = make<View>(Rect { 10.3, 20.7, 150, 80 });
+    card->setBackgroundColor(Color::rgb255(230, 240, 210));
+    card->setCornerRadius(6);
+    card->setShadowOpacity(0.3);
+    window->addSubview(card);
+    auto title = make<Label>(Rect { 8, 8, 130, 6 });
+    title->setText("春眠不觉晓");
+    title->setFont(Font::systemFont(15));
+    card->addSubview(title);
+    auto picture = make<ImageView>(Rect { 170.25, 20.5, 60.5, 40.3 });
+    picture->setImage(Image::named("bg_default"));
+    window->addSubview(picture);
+    auto pager = make<ScrollView>(Rect { 0, 200, 320, 120 });
+    pager->setContentSize({ 960, 120 });
+    for (int i = 0; i < 3; ++i) {
+        auto page = make<Label>(Rect { 320.0 * i, 0, 320, 120 });
+        page->setText(std::to_string(i + 1));
+        page->setBackgroundColor(Color::rgb255(40 * i, 120, 200));
+        pager->addSubview(page);
+    }
+    window->addSubview(pager);
+    auto progress = make<ProgressView>(Rect { 20, 400, 280, 2 });
+    window->addSubview(progress);
+    auto faded = make<View>(Rect { 200, 420, 60, 60 });
+    faded->setBackgroundColor(Color::black());
+    window->addSubview(faded);
+
+    RepaintCheck check(*window);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        double maxShare;
+    };
+    const Step steps[] = {
+        { "nothing", [] {}, 0 },
+        { "a longer text overflowing its short label", [&] { title->setText("春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。"); }, 0.2 },
+        { "a shorter text", [&] { title->setText("春晓"); }, 0.2 },
+        { "a progress tick", [&] { progress->setProgress(0.5); }, 0.01 },
+        { "the pager scrolls", [&] { pager->setContentOffset({ 200.5, 0 }); }, 0.25 },
+        { "a card moves", [&] { card->setFrame({ 40.6, 60.2, 150, 80 }); }, 0.2 },
+        { "a picture at fractional points changes", [&] { picture->setImage(Image::named("bg_book_left")); }, 0.05 },
+        { "half transparent", [&] { faded->setAlpha(0.4); }, 0.05 },
+        { "hidden", [&] { card->setHidden(true); }, 0.2 },
+        { "shown", [&] { card->setHidden(false); }, 0.2 },
+        { "brought below the pager", [&] { window->sendSubviewToBack(card.get()); }, 0.2 },
+        { "removed", [&] { faded->removeFromSuperview(); }, 0.05 },
+        { "the window's colour", [&] { window->setBackgroundColor(Color::rgb255(242, 242, 242)); }, 1 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(check.repaintAndCompare(), "");
+        EXPECT_LE(check.paintedShare(), step.maxShare);
+    }
 }
 
 TEST(ImageTest, DecodesPngAndJpegAndRefusesOtherBytes)

@@ -1,0 +1,101 @@
+// The application as the benchmarks meet it: the stand-in server with its sample content on
+// 127.0.0.1, a fresh home folder, the in-memory secure store and, when asked, the sample
+// student's account file in place so that the application signs in at once. Header only: every
+// benchmark binary includes what it uses.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "kit/core/Value.h"
+#include "kit/net/Reachability.h"
+#include "kit/net/TestReachability.h"
+#include "kit/store/MemorySecureStore.h"
+#include "kit/store/Paths.h"
+#include "kit/store/SecureStore.h"
+#include "server/ReadingServer.h"
+#include "signin/AccountFile.h"
+#include "support/Settings.h"
+
+namespace bench {
+
+inline const bool fontsPinned = [] {
+    setenv("FONTCONFIG_FILE", TAMSOLA_SOURCE_DIR "/resources/fonts.conf", 0);
+    return true;
+}();
+
+inline std::string temporaryFolder(const char* prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    return pattern;
+}
+
+// One stand-in server for the whole benchmark binary.
+inline standin::ReadingServer& server()
+{
+    struct Holder {
+        Holder()
+            : dataDir(temporaryFolder("tamsola-bench-server-"))
+        {
+            server.setLogging(false);
+            server.start(dataDir);
+        }
+        ~Holder()
+        {
+            server.stop();
+            std::error_code error;
+            std::filesystem::remove_all(dataDir, error);
+        }
+        std::string dataDir;
+        standin::ReadingServer server;
+    };
+    static Holder holder;
+    return holder.server;
+}
+
+enum class SignedIn {
+    No,
+    Yes,
+};
+
+// A fresh home folder and settings that point at the stand-in server; removed on destruction.
+class AppHome {
+public:
+    explicit AppHome(SignedIn signedIn)
+        : m_home(temporaryFolder("tamsola-bench-home-"))
+    {
+        (void)fontsPinned;
+        kit::Paths::setHome(m_home);
+        kit::SecureStore::setShared(std::make_shared<kit::MemorySecureStore>());
+        kit::Reachability::setShared(std::make_shared<kit::TestReachability>(kit::NetworkStatus::ReachableViaWiFi));
+        tamsola::Settings settings;
+        settings.serverBaseUrl = server().baseUrl();
+        settings.home = m_home;
+        tamsola::Settings::setCurrent(settings);
+        if (signedIn == SignedIn::Yes) {
+            auto account = kit::Value::dictionary();
+            account.set("username", "s1001");
+            account.set("id", 4);
+            account.set("name", "王小明");
+            account.set("is_teacher", "false");
+            tamsola::AccountFile::write(account, "123456");
+        }
+    }
+    ~AppHome()
+    {
+        kit::Paths::resetHome();
+        std::error_code error;
+        std::filesystem::remove_all(m_home, error);
+    }
+    const std::string& path() const { return m_home; }
+
+private:
+    std::string m_home;
+};
+
+}

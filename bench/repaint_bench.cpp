@@ -1,0 +1,211 @@
+// Repaint of the application's own busiest screens at 2x, signed in against the stand-in server:
+// the home screen (banner, grade strip, article tiles) and the long article page. Each figure is
+// set against a memcpy of the same frame measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cairo.h>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "BenchApp.h"
+#include "app/AppDelegate.h"
+#include "home/MainViewController.h"
+#include "home/ReadBookCollectionViewCell.h"
+#include "kit/core/RunLoop.h"
+#include "kit/net/NetworkActivity.h"
+#include "kit/shell/Driver.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ViewRenderer.h"
+#include "kit/ui/Window.h"
+#include "models/Slider.h"
+#include "studio/ReadViewController.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double microsecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// The application on the phone screen, driven on the manual clock.
+struct Session {
+    bench::AppHome home { bench::SignedIn::Yes };
+    std::shared_ptr<tamsola::AppDelegate> app;
+    kit::Driver driver { [this] { app = tamsola::AppDelegate::launch(); } };
+
+    Session()
+    {
+        driver.setSettledPredicate([] { return kit::net::inFlight() == 0; });
+        driver.setScreenSize({ 375, 667 });
+        driver.launch();
+        driver.settle();
+        driver.wait(1);
+        driver.settle();
+    }
+    ~Session()
+    {
+        driver.settle();
+        app.reset();
+    }
+    kit::Window& window() { return *driver.window(); }
+
+    // Opens the article with the longest text among the tiles of the sixth grade.
+    bool openLongestArticle()
+    {
+        if (!driver.tap("六年级"))
+            return false;
+        driver.settle();
+        driver.wait(3);
+        driver.settle();
+        std::shared_ptr<kit::CollectionViewCell> longest;
+        size_t length = 0;
+        auto* nav = dynamic_cast<kit::NavigationController*>(app->window->rootViewController().get());
+        auto home = nav ? std::dynamic_pointer_cast<tamsola::MainViewController>(nav->topViewController()) : nullptr;
+        if (!home || !home->collectionView)
+            return false;
+        for (auto path : home->collectionView->indexPathsForVisibleItems()) {
+            auto cell = home->collectionView->cellForItemAtIndexPath(path);
+            if (!std::dynamic_pointer_cast<tamsola::ReadBookCollectionViewCell>(cell) || path.item() >= long(home->artArr.size()))
+                continue;
+            size_t content = home->artArr[size_t(path.item())]->content.text().size();
+            if (!longest || content > length) {
+                longest = cell;
+                length = content;
+            }
+        }
+        if (!longest)
+            return false;
+        driver.tapView(*longest);
+        driver.settle();
+        return std::dynamic_pointer_cast<tamsola::ReadViewController>(nav->topViewController()) != nullptr;
+    }
+};
+
+struct Frame {
+    cairo_surface_t* surface { nullptr };
+    std::vector<unsigned char> from;
+    std::vector<unsigned char> to;
+
+    explicit Frame(kit::Window& window, double scale = 2)
+    {
+        int width = int(window.bounds().width() * scale);
+        int height = int(window.bounds().height() * scale);
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        size_t bytes = size_t(cairo_image_surface_get_stride(surface)) * size_t(height);
+        from.assign(bytes, 1);
+        to.assign(bytes, 0);
+    }
+    ~Frame() { cairo_surface_destroy(surface); }
+
+    // The fastest of a few rounds of copies of the whole frame.
+    double memcpyMicroseconds()
+    {
+        double best = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            const int copies = 20;
+            auto start = Clock::now();
+            for (int i = 0; i < copies; ++i) {
+                std::memcpy(to.data(), from.data(), from.size());
+                benchmark::ClobberMemory();
+            }
+            best = std::min(best, microsecondsSince(start) / copies);
+        }
+        return best;
+    }
+};
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void fullRepaint(benchmark::State& state, Session& session, const char* name)
+{
+    Frame frame(session.window());
+    kit::ViewRenderer::renderWindow(session.window(), frame.surface);
+    if (const char* folder = std::getenv("REPAINT_BENCH_PNG_DIR"))
+        cairo_surface_write_to_png(frame.surface, (std::string(folder) + "/" + name + ".png").c_str());
+    double copy = frame.memcpyMicroseconds();
+    std::vector<double> times;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        session.window().markNeedsDisplay();
+        kit::ViewRenderer::renderWindow(session.window(), frame.surface);
+        times.push_back(microsecondsSince(start));
+    }
+    copy = std::min(copy, frame.memcpyMicroseconds());
+    double median = medianOf(times);
+    state.counters["frame_us"] = median;
+    state.counters["memcpy_us"] = copy;
+    state.counters["ratio_to_memcpy"] = median / copy;
+}
+
+}
+
+static void BM_RepaintHome(benchmark::State& state)
+{
+    Session session;
+    fullRepaint(state, session, "home");
+}
+BENCHMARK(BM_RepaintHome)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+static void BM_RepaintArticlePage(benchmark::State& state)
+{
+    Session session;
+    if (!session.openLongestArticle()) {
+        state.SkipWithError("no article page");
+        return;
+    }
+    fullRepaint(state, session, "article");
+}
+BENCHMARK(BM_RepaintArticlePage)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The banner turns a page every five seconds: the frames of the turn, as the shell paints them
+// (only what changed), against a whole frame.
+static void BM_BannerStep(benchmark::State& state)
+{
+    Session session;
+    kit::Window& window = session.window();
+    Frame frame(window);
+    double copy = frame.memcpyMicroseconds();
+    kit::ViewRenderer::renderDamage(window, frame.surface, 2, true);
+    double pixels = double(cairo_image_surface_get_width(frame.surface)) * cairo_image_surface_get_height(frame.surface);
+    std::vector<double> times;
+    double maxShare = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        // From just before one page turn to its end, at sixty frames a second.
+        auto& loop = kit::RunLoop::main();
+        auto next = loop.nextFireTime();
+        if (next)
+            session.driver.advance(std::max(0.0, *next - loop.now()));
+        for (int i = 0; i < 30; ++i) {
+            session.driver.advance(1.0 / 60);
+            auto start = Clock::now();
+            auto rects = kit::ViewRenderer::renderDamage(window, frame.surface, 2);
+            double elapsed = microsecondsSince(start);
+            if (rects.empty())
+                continue;
+            double painted = 0;
+            for (auto& r : rects)
+                painted += double(r.width) * r.height;
+            maxShare = std::max(maxShare, painted / pixels);
+            times.push_back(elapsed);
+            ++frames;
+        }
+    }
+    double median = medianOf(times);
+    state.counters["frames"] = frames;
+    state.counters["frame_us"] = median;
+    state.counters["memcpy_us"] = copy;
+    state.counters["ratio_to_memcpy"] = median / copy;
+    state.counters["painted_share_max"] = maxShare;
+}
+BENCHMARK(BM_BannerStep)->Unit(benchmark::kMillisecond)->Iterations(3);
