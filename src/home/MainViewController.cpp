@@ -529,11 +529,11 @@ void MainViewController::didSelectItemAtIndexPath(kit::CollectionView& grid, kit
 long MainViewController::numberOfRowsInSection(kit::TableView& table, long)
 {
     if (&table == recoTableView.get())
-        return static_cast<long>(reco_Arr.size());
+        return static_cast<long>(entryLists->size());
     if (&table == STTableView.get())
-        return static_cast<long>(reco_Arr1.size());
+        return static_cast<long>(entryLists1->size());
     if (&table == rankTableView.get())
-        return static_cast<long>(reco_Arr2.size());
+        return static_cast<long>(entryLists2->size());
     return 0;
 }
 

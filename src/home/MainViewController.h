@@ -12,6 +12,7 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
+#include "models/ReadingEntryLists.h"
 
 namespace kit {
 class Button;
@@ -78,9 +79,12 @@ public:
     std::shared_ptr<kit::TableView> recoTableView;
     std::shared_ptr<kit::TableView> rankTableView;
     std::shared_ptr<kit::TableView> STTableView;
-    std::vector<std::shared_ptr<Login>> reco_Arr;
-    std::vector<std::shared_ptr<Login>> reco_Arr1;
-    std::vector<std::shared_ptr<Login>> reco_Arr2;
+    // The reading entries of the three lists, each the eight parallel lists of one list:
+    // entryLists holds reco_Arr ... comment_Read_Arr (recommended tab), entryLists1 the lists
+    // with the suffix 1 (readings overlay), entryLists2 those with the suffix 2 (ranking).
+    std::shared_ptr<ReadingEntryLists> entryLists { std::make_shared<ReadingEntryLists>(RuleSet::R) };
+    std::shared_ptr<ReadingEntryLists> entryLists1 { std::make_shared<ReadingEntryLists>(RuleSet::M) };
+    std::shared_ptr<ReadingEntryLists> entryLists2 { std::make_shared<ReadingEntryLists>(RuleSet::M) };
     int64_t page { 0 };
 
     // The shell.
