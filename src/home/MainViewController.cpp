@@ -16,6 +16,7 @@
 #include "models/Slider.h"
 #include "studio/ReadViewController.h"
 #include "support/AddColor.h"
+#include "support/Notifications.h"
 #include "support/PerfectNetworkHandler.h"
 #include "support/TouchView.h"
 
@@ -60,20 +61,20 @@ void MainViewController::viewDidLoad()
                 ((*screen).*handler)(note);
         }));
     };
-    observe("刷新art集合视图", &MainViewController::refreshCollectionView);
-    observe("隐藏我的阅读/学生阅读", &MainViewController::hideSTRead);
-    observe("请求我的阅读数据", &MainViewController::handelMineData);
-    observe("从幻灯片推出阅读页", &MainViewController::pushReadPageFromSlider);
-    observe("刷新点赞数据源", &MainViewController::refreshZan);
-    observe("刷新点赞数据源Mine", &MainViewController::refreshZanMine);
-    observe("刷新点赞数据源Rank", &MainViewController::refreshZanRank);
-    observe("刷新评分数据源", &MainViewController::refreshPin);
-    observe("返回登陆页", &MainViewController::popToLogin);
-    observe("改变导航栏文字1", &MainViewController::changeTitle);
-    observe("改变导航栏文字2", &MainViewController::changeTitle2);
-    observe("tableview返回顶部", &MainViewController::scrollsToTopAction);
-    observe("排行榜刷新", &MainViewController::rankTableViewReloadData);
-    observe("推荐朗读刷新", &MainViewController::recommendTableViewReloadData);
+    observe(notification::reloadArticleGrid, &MainViewController::refreshCollectionView);
+    observe(notification::hideMyReadings, &MainViewController::hideSTRead);
+    observe(notification::requestMyReadings, &MainViewController::handelMineData);
+    observe(notification::openArticleFromBanner, &MainViewController::pushReadPageFromSlider);
+    observe(notification::praisedFromRecommended, &MainViewController::refreshZan);
+    observe(notification::praisedFromMyReadings, &MainViewController::refreshZanMine);
+    observe(notification::praisedFromRanking, &MainViewController::refreshZanRank);
+    observe(notification::rated, &MainViewController::refreshPin);
+    observe(notification::backToSignIn, &MainViewController::popToLogin);
+    observe(notification::changeTitleToTabs, &MainViewController::changeTitle);
+    observe(notification::changeTitleToReadings, &MainViewController::changeTitle2);
+    observe(notification::tableViewToTop, &MainViewController::scrollsToTopAction);
+    observe(notification::rankFilterChosen, &MainViewController::rankTableViewReloadData);
+    observe(notification::recommendFilterChosen, &MainViewController::recommendTableViewReloadData);
 
     mb();
     m_startupHud = hud;
@@ -182,9 +183,9 @@ void MainViewController::closeStartupOverlay()
 void MainViewController::ceAction(kit::View*)
 {
     auto& center = kit::NotificationCenter::defaultCenter();
-    center.post("显示侧边栏");
-    center.post("改变侧边栏文字", login ? login->is_teacher : kit::Value());
-    center.post("改变侧边栏上名字", login ? login->name : kit::Value());
+    center.post(notification::showSideMenu);
+    center.post(notification::changeSideMenuTexts, login ? login->is_teacher : kit::Value());
+    center.post(notification::changeSideMenuName, login ? login->name : kit::Value());
 }
 
 void MainViewController::navButtonAction(kit::Control& sender)

@@ -19,6 +19,7 @@
 #include "studio/SoundReadViewController.h"
 #include "support/AddColor.h"
 #include "support/KTDownLoad.h"
+#include "support/Notifications.h"
 #include "support/PerfectNetworkHandler.h"
 
 namespace tamsola {
@@ -125,7 +126,7 @@ std::shared_ptr<kit::CollectionViewCell> ChooseModeViewController::cellForItemAt
 void ChooseModeViewController::didSelectItemAtIndexPath(kit::CollectionView& grid, kit::IndexPath indexPath)
 {
     grid.deselectItemAtIndexPath(indexPath, kit::Animated::Yes);
-    kit::NotificationCenter::defaultCenter().post("改变文字颜色", kit::format("%ld", indexPath.item()));
+    kit::NotificationCenter::defaultCenter().post(notification::modeChosen, kit::format("%ld", indexPath.item()));
     isChoose = true;
     uploadDic.set("reading_role_id", modeArr[static_cast<size_t>(indexPath.item())]->idd);
 }

@@ -18,6 +18,7 @@
 #include "studio/SaiView.h"
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
+#include "support/Notifications.h"
 #include "support/PerfectNetworkHandler.h"
 
 namespace tamsola {
@@ -75,7 +76,7 @@ void ChooseMusicViewController::viewDidLoad()
     view()->addSubview(footerButton);
 
     data();
-    m_choiceObserver = kit::NotificationCenter::defaultCenter().observe(SaiView::choiceNotification, [weak](const kit::Notification& note) {
+    m_choiceObserver = kit::NotificationCenter::defaultCenter().observe(notification::styleChosen, [weak](const kit::Notification& note) {
         if (auto screen = weak.lock())
             screen->setValueAction(note);
     });
@@ -138,8 +139,8 @@ void ChooseMusicViewController::setValueAction(const kit::Notification& note)
 {
     if (!sai || sai->superview() != view().get())
         return;
-    music_id = note.object["id"].text();
-    music_name = note.object["name"].text();
+    music_id = note.object[notification::styleKey::id].text();
+    music_name = note.object[notification::styleKey::name].text();
     cir->myLabel->setText(*music_name);
     data();
     closeSai();

@@ -17,6 +17,7 @@
 #include "studio/SaiView.h"
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
+#include "support/Notifications.h"
 #include "support/PerfectNetworkHandler.h"
 
 namespace tamsola {
@@ -50,7 +51,7 @@ void ChoosePicViewController::viewDidLoad()
     createHeader_footer();
     setupRefresh1();
     auto weak = weakSelf<ChoosePicViewController>();
-    m_choiceObserver = kit::NotificationCenter::defaultCenter().observe(SaiView::choiceNotification, [weak](const kit::Notification& note) {
+    m_choiceObserver = kit::NotificationCenter::defaultCenter().observe(notification::styleChosen, [weak](const kit::Notification& note) {
         if (auto screen = weak.lock())
             screen->setValueAction(note);
     });
@@ -214,8 +215,8 @@ void ChoosePicViewController::setValueAction(const kit::Notification& note)
 {
     if (!sai || sai->superview() != view().get())
         return;
-    pic_id = note.object["id"].text();
-    pic_name = note.object["name"].text();
+    pic_id = note.object[notification::styleKey::id].text();
+    pic_name = note.object[notification::styleKey::name].text();
     cir->myLabel->setText(*pic_name);
     data();
     closeSai();
