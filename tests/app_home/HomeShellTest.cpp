@@ -1,6 +1,9 @@
 #include "HomeTest.h"
 
 #include "home/MainViewController.h"
+#include "home/RankingListDataSource.h"
+#include "home/ReadingsListDataSource.h"
+#include "home/RecommendedListDataSource.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/RunLoop.h"
 #include "kit/ui/Button.h"
@@ -246,4 +249,44 @@ TEST_F(HomeShellTest, ObservesEveryNotificationForItsLifeAndLogoutPopsToSignIn)
     EXPECT_TRUE(gone.expired());
     for (size_t i = 0; i < std::size(observedNames); ++i)
         EXPECT_EQ(center.observerCount(observedNames[i]), observers[i] - 1) << observedNames[i];
+}
+
+TEST_F(HomeShellTest, EachReadingListCountsItsOwnEntries)
+{
+    showHomeAndSettle();
+    auto page = [](int entries) {
+        auto reply = kit::Value::array();
+        for (int i = 0; i < entries; ++i)
+            reply.append(kit::Value::dictionary({ { "id", i + 1 } }));
+        return reply;
+    };
+    home->entryLists->load(page(3), tamsola::ListLoad::Replace);
+    home->entryLists1->load(page(1), tamsola::ListLoad::Replace);
+    home->entryLists2->load(page(2), tamsola::ListLoad::Replace);
+
+    std::weak_ptr<tamsola::MainViewController> screen = home;
+    std::shared_ptr<tamsola::ReadingListDataSource> sources[] = {
+        std::make_shared<tamsola::RecommendedListDataSource>(home->entryLists, screen),
+        std::make_shared<tamsola::ReadingsListDataSource>(home->entryLists1, screen),
+        std::make_shared<tamsola::RankingListDataSource>(home->entryLists2, screen),
+    };
+    const long rows[] = { 3, 1, 2 };
+    for (size_t i = 0; i < std::size(sources); ++i) {
+        SCOPED_TRACE(i);
+        auto table = kit::make<kit::TableView>(kit::Rect { 0, 0, 375, 300 });
+        table->setDataSource(sources[i]);
+        table->setDelegate(sources[i]);
+        EXPECT_EQ(table->numberOfRowsInSection(0), rows[i]);
+        EXPECT_EQ(&sources[i]->entries(), &home->readingLists(sources[i]->list()));
+        sources[i]->didSelectRowAtIndexPath(*table, { 0, rows[i] });
+        EXPECT_EQ(navigation()->topViewController(), home) << "a row past the end opens nothing";
+    }
+
+    auto table = kit::make<kit::TableView>(kit::Rect { 0, 0, 375, 300 });
+    table->setDataSource(sources[0]);
+    home.reset();
+    relaunch();
+    EXPECT_TRUE(screen.expired()) << "a data source keeps no screen alive";
+    table->reloadData();
+    EXPECT_EQ(table->numberOfRowsInSection(0), 0);
 }
