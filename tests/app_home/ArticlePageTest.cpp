@@ -92,8 +92,7 @@ TEST_F(ArticlePageTest, TextRowHeightAndPlacementFollowTheTextLengthAndScreen)
             std::string text = article->content.text();
             ASSERT_EQ(kit::utf16Length(text), c.length);
 
-            EXPECT_EQ(page->heightForRowAtIndexPath(*page->tableView, { 0, 0 }), 80);
-            EXPECT_EQ(page->heightForRowAtIndexPath(*page->tableView, { 0, 1 }), measured(text, W) + c.extraHeight);
+            EXPECT_DOUBLE_EQ(page->tableView->rectForRowAtIndexPath({ 0, 0 }).height(), 80);
             EXPECT_DOUBLE_EQ(page->tableView->rectForRowAtIndexPath({ 0, 1 }).height(), measured(text, W) + c.extraHeight);
 
             page->tableView->scrollToRowAtIndexPath({ 0, 1 }, kit::TableViewScrollPosition::Top, kit::Animated::No);
