@@ -13,6 +13,7 @@
 #include "models/Slider.h"
 #include "studio/ReadViewController.h"
 #include "support/PerfectNetworkHandler.h"
+#include "support/PullToRefresh.h"
 
 // The articles tab: banners, grades and the article grid of one grade, paged and pulled, and the
 // article page that a tile or a banner opens.
@@ -157,23 +158,7 @@ void MainViewController::createCollectionView()
 
 void MainViewController::setupRefresh4()
 {
-    auto weak = weakSelf<MainViewController>();
-    auto pulledDown = [weak] {
-        if (auto screen = weak.lock())
-            screen->headerRereshing4();
-    };
-    auto header = kit::RefreshHeader::attach(*collectionView, pulledDown, "table");
-    header->setPullText("下拉可以刷新了");
-    header->setReleaseText("松开马上刷新了");
-    header->setRefreshingText("正在加载");
-
-    auto footer = kit::RefreshFooter::attach(*collectionView, [weak] {
-        if (auto screen = weak.lock())
-            screen->footerRereshing4();
-    });
-    footer->setPullText("上拉可以加载更多数据了");
-    footer->setReleaseText("松开马上加载更多数据了");
-    footer->setRefreshingText("正在加载");
+    PullToRefresh::attach(*collectionView, weakSelf<MainViewController>(), &MainViewController::headerRereshing4, &MainViewController::footerRereshing4);
 }
 
 void MainViewController::headerRereshing4()

@@ -19,6 +19,7 @@
 #include "support/CircleButton.h"
 #include "support/Notifications.h"
 #include "support/PerfectNetworkHandler.h"
+#include "support/PullToRefresh.h"
 
 namespace tamsola {
 
@@ -104,24 +105,8 @@ void ChoosePicViewController::createHeader_footer()
 
 void ChoosePicViewController::setupRefresh1()
 {
-    auto weak = weakSelf<ChoosePicViewController>();
-    auto header = kit::RefreshHeader::attach(
-        *collectionView, [weak] {
-            if (auto screen = weak.lock())
-                screen->headerRereshing1();
-        },
-        "photo");
-    header->setPullText("下拉可以刷新了");
-    header->setReleaseText("松开马上刷新了");
-    header->setRefreshingText("正在加载");
-
-    auto footer = kit::RefreshFooter::attach(*collectionView, [weak] {
-        if (auto screen = weak.lock())
-            screen->footerRereshing1();
-    });
-    footer->setPullText("上拉可以加载更多数据了");
-    footer->setReleaseText("松开马上加载更多数据了");
-    footer->setRefreshingText("正在加载");
+    PullToRefresh::attach(*collectionView, weakSelf<ChoosePicViewController>(), &ChoosePicViewController::headerRereshing1,
+        &ChoosePicViewController::footerRereshing1);
 }
 
 void ChoosePicViewController::headerRereshing1()

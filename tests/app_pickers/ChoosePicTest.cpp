@@ -1,5 +1,6 @@
 #include "PickersTest.h"
 
+#include "kit/store/UserDefaults.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -181,6 +182,15 @@ TEST_F(ChoosePicTest, HeaderAndFooterCloseAtOnceWhileTheirRequestsRun)
     EXPECT_EQ(targets("/api/photo.json").size(), 3u);
     EXPECT_TRUE(picker->picArr.size() == 12u || picker->picArr.size() == 20u);
     EXPECT_TRUE(picker->page == 2 || picker->page == 3);
+
+    // Like every list's header, the grid's keeps its last-refresh time under "table".
+    auto stored = kit::UserDefaults::standard().objectForKey("table");
+    ASSERT_TRUE(stored.isNumber());
+    auto header = std::dynamic_pointer_cast<kit::RefreshHeader>(picker->collectionView->refreshHeader());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->dateKey(), "table");
+    EXPECT_EQ(header->lastRefreshTime(), stored.doubleValue());
+    EXPECT_TRUE(kit::UserDefaults::standard().objectForKey("photo").isNil());
 }
 
 TEST_F(ChoosePicTest, StyleChoiceFiltersEveryPageUntilAllIsChosen)
