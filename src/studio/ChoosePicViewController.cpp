@@ -3,21 +3,16 @@
 #include "app/Settings.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
-#include "kit/ui/Control.h"
-#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/RefreshFooter.h"
 #include "kit/ui/RefreshHeader.h"
-#include "models/Music.h"
 #include "models/Slider.h"
 #include "studio/ChooseModeViewController.h"
 #include "studio/ChoosePicCollectionViewCell.h"
 #include "studio/PickerParts.h"
-#include "studio/SaiView.h"
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
-#include "support/Notifications.h"
 #include "support/PerfectNetworkHandler.h"
 #include "support/PullToRefresh.h"
 
@@ -51,18 +46,7 @@ void ChoosePicViewController::viewDidLoad()
     createMainCollecionView();
     createHeader_footer();
     setupRefresh1();
-    auto weak = weakSelf<ChoosePicViewController>();
-    m_choiceObserver = kit::NotificationCenter::defaultCenter().observe(notification::styleChosen, [weak](const kit::Notification& note) {
-        if (auto screen = weak.lock())
-            screen->setValueAction(note);
-    });
-}
-
-void ChoosePicViewController::viewWillAppear(kit::Animated)
-{
-    if (auto* navigation = navigationController())
-        navigation->setNavigationBarHidden(false, kit::Animated::No);
-    setAutomaticallyAdjustsScrollViewInsets(false);
+    observeStyleChoices();
 }
 
 void ChoosePicViewController::createMainCollecionView()
@@ -87,20 +71,7 @@ void ChoosePicViewController::createMainCollecionView()
 
 void ChoosePicViewController::createHeader_footer()
 {
-    auto bounds = view()->bounds();
-    auto weak = weakSelf<ChoosePicViewController>();
-    auto strip = PickerParts::styleStrip(bounds.width());
-    headerImageView = strip.strip;
-    cir = strip.button;
-    spotView = strip.triangle;
-    cir->setTarget(weak, &ChoosePicViewController::fenlei);
-    view()->addSubview(headerImageView);
-
-    footerButton = PickerParts::footerButton(bounds.size, [weak] {
-        if (auto screen = weak.lock())
-            screen->next();
-    });
-    view()->addSubview(footerButton);
+    addStyleStripAndFooter();
 }
 
 void ChoosePicViewController::setupRefresh1()
@@ -163,48 +134,15 @@ void ChoosePicViewController::reloadGrid()
     collectionView->reloadData();
 }
 
-void ChoosePicViewController::fenlei(kit::View*)
+std::string ChoosePicViewController::stylesAddress() const
 {
-    fenleiData();
+    return kit::format("%@/api/photo_styles.json", Settings::serverUrl());
 }
 
-void ChoosePicViewController::fenleiData()
+void ChoosePicViewController::setStyle(std::string id, std::string name)
 {
-    auto screen = self<ChoosePicViewController>();
-    PerfectNetworkHandler::getDataWithUrl(kit::format("%@/api/photo_styles.json", Settings::serverUrl()), [screen](const kit::Value& reply) {
-        screen->picTypeArr = SaiView::stylesFromReply(reply);
-        screen->createSai();
-    });
-}
-
-void ChoosePicViewController::createSai()
-{
-    auto weak = weakSelf<ChoosePicViewController>();
-    PickerParts::showStylePopup(*view(), sai, cover, picTypeArr, pic_name, [weak] {
-        if (auto screen = weak.lock())
-            screen->coverClick();
-    });
-}
-
-void ChoosePicViewController::coverClick()
-{
-    closeSai();
-}
-
-void ChoosePicViewController::closeSai()
-{
-    PickerParts::closeStylePopup(sai, cover);
-}
-
-void ChoosePicViewController::setValueAction(const kit::Notification& note)
-{
-    if (!sai || sai->superview() != view().get())
-        return;
-    pic_id = note.object[notification::styleKey::id].text();
-    pic_name = note.object[notification::styleKey::name].text();
-    cir->myLabel->setText(*pic_name);
-    data();
-    closeSai();
+    pic_id = std::move(id);
+    pic_name = std::move(name);
 }
 
 long ChoosePicViewController::numberOfItemsInSection(kit::CollectionView&, long)

@@ -59,29 +59,4 @@ std::shared_ptr<kit::Control> PickerParts::cover(const kit::Rect& bounds, std::f
     return cover;
 }
 
-void PickerParts::showStylePopup(kit::View& parent, std::shared_ptr<SaiView>& sai, std::shared_ptr<kit::Control>& cover,
-    const std::vector<std::shared_ptr<Music>>& styles, const std::optional<std::string>& selectedName, std::function<void()> coverClick)
-{
-    closeStylePopup(sai, cover);
-    cover = PickerParts::cover(parent.bounds(), std::move(coverClick));
-    parent.addSubview(cover);
-
-    sai = kit::make<SaiView>(kit::Rect { 0, 0, 261, 276 });
-    sai->setCenter(parent.bounds().center());
-    if (selectedName)
-        sai->setSelectName(selectedName);
-    sai->setMusicTypeArr(styles);
-    parent.addSubview(sai);
-}
-
-void PickerParts::closeStylePopup(std::shared_ptr<SaiView>& sai, std::shared_ptr<kit::Control>& cover)
-{
-    if (sai)
-        sai->removeFromSuperview();
-    if (cover)
-        cover->removeFromSuperview();
-    sai.reset();
-    cover.reset();
-}
-
 }

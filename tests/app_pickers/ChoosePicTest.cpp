@@ -193,6 +193,47 @@ TEST_F(ChoosePicTest, HeaderAndFooterCloseAtOnceWhileTheirRequestsRun)
     EXPECT_TRUE(kit::UserDefaults::standard().objectForKey("photo").isNil());
 }
 
+TEST_F(ChoosePicTest, OnlyThePickerWhosePopUpIsOnScreenTakesTheChosenStyle)
+{
+    launch();
+    auto music = openMusic();
+    ASSERT_NE(music, nullptr);
+    // The music picker's styles answer only after its next step has covered it.
+    standin::Fault slow { standin::Fault::Kind::Delay };
+    slow.delaySeconds = 1;
+    slow.times = 1;
+    server().setFault("/api/music_styles.json", slow);
+    music->fenlei(nullptr);
+    tap("春江花月");
+    tap("下一步");
+    settle();
+    auto pictures = std::dynamic_pointer_cast<ChoosePicViewController>(navigation->topViewController());
+    ASSERT_NE(pictures, nullptr);
+    ASSERT_NE(music->sai, nullptr) << "the late reply built its pop-up on the covered picker";
+    EXPECT_EQ(music->sai->window(), nullptr);
+
+    server().clearReceivedRequests();
+    tapStyleButton();
+    tap("风景");
+    settle();
+    EXPECT_EQ(pictures->pic_name, std::optional<std::string>("风景"));
+    EXPECT_EQ(pictures->sai, nullptr);
+    EXPECT_FALSE(music->music_name.has_value());
+    EXPECT_EQ(music->cir->myLabel->text(), "全部");
+    EXPECT_TRUE(targets("/api/musics.json").empty());
+    EXPECT_NE(music->sai, nullptr);
+
+    // Back on the music picker its pop-up is on screen, and a style chosen there is its own.
+    goBack();
+    server().clearReceivedRequests();
+    tap("民乐");
+    settle();
+    EXPECT_EQ(music->music_name, std::optional<std::string>("民乐"));
+    EXPECT_EQ(music->sai, nullptr);
+    EXPECT_EQ(targets("/api/musics.json").size(), 1u);
+    EXPECT_EQ(pictures->pic_name, std::optional<std::string>("风景"));
+}
+
 TEST_F(ChoosePicTest, StyleChoiceFiltersEveryPageUntilAllIsChosen)
 {
     launch();
