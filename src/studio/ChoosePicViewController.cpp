@@ -1,6 +1,5 @@
 #include "studio/ChoosePicViewController.h"
 
-#include "app/Settings.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -15,6 +14,7 @@
 #include "support/CircleButton.h"
 #include "support/PerfectNetworkHandler.h"
 #include "support/PullToRefresh.h"
+#include "support/Settings.h"
 
 namespace tamsola {
 
