@@ -1,6 +1,5 @@
 #include "home/MainViewController.h"
 
-#include "app/Settings.h"
 #include "home/ReadBookCollectionViewCell.h"
 #include "home/SlideCollectionReusableView.h"
 #include "kit/core/RunLoop.h"
@@ -14,6 +13,7 @@
 #include "studio/ReadViewController.h"
 #include "support/PerfectNetworkHandler.h"
 #include "support/PullToRefresh.h"
+#include "support/Settings.h"
 
 // The articles tab: banners, grades and the article grid of one grade, paged and pulled, and the
 // article page that a tile or a banner opens.

@@ -15,6 +15,7 @@
 #include "kit/ui/ProgressView.h"
 #include "models/Slider.h"
 #include "studio/ChooseModeCollectionViewCell.h"
+#include "studio/PickerParts.h"
 #include "studio/SoundReadViewController.h"
 #include "support/AddColor.h"
 #include "support/KTDownLoad.h"
@@ -62,11 +63,7 @@ void ChooseModeViewController::data()
         auto self = weak.lock();
         if (!self)
             return;
-        self->modeArr.clear();
-        if (auto items = reply.arrayItems()) {
-            for (auto& item : *items)
-                self->modeArr.push_back(Slider::initWithDic(item));
-        }
+        self->modeArr = PickerParts::itemsWithIds(reply);
         self->createMainCollectionView();
     });
 }

@@ -22,20 +22,6 @@ namespace {
 
 constexpr const char* allStylesId = "10000";
 
-// One tile per object of a page reply that has an id.
-std::vector<std::shared_ptr<Slider>> picturesFromReply(const kit::Value& reply)
-{
-    std::vector<std::shared_ptr<Slider>> tiles;
-    for (size_t i = 0; i < (reply.isArray() ? reply.count() : 0); ++i) {
-        if (!reply[i].isDictionary())
-            continue;
-        auto picture = Slider::initWithDic(reply[i]);
-        if (!picture->idd.isNil())
-            tiles.push_back(picture);
-    }
-    return tiles;
-}
-
 }
 
 void ChoosePicViewController::viewDidLoad()
@@ -107,7 +93,7 @@ void ChoosePicViewController::data()
         pic_id.reset();
     auto screen = self<ChoosePicViewController>();
     PerfectNetworkHandler::getDataWithUrl(pageUrl(1), [screen](const kit::Value& reply) {
-        screen->picArr = picturesFromReply(reply);
+        screen->picArr = PickerParts::itemsWithIds(reply);
         screen->page = 2;
         screen->reloadGrid();
     });
@@ -119,7 +105,7 @@ void ChoosePicViewController::data1()
         pic_id.reset();
     auto screen = self<ChoosePicViewController>();
     PerfectNetworkHandler::getDataWithUrl(pageUrl(page), [screen](const kit::Value& reply) {
-        for (auto& picture : picturesFromReply(reply))
+        for (auto& picture : PickerParts::itemsWithIds(reply))
             screen->picArr.push_back(picture);
         screen->page += 1;
         screen->reloadGrid();

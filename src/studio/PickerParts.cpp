@@ -4,6 +4,7 @@
 #include "kit/ui/Control.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "models/Slider.h"
 #include "studio/SaiView.h"
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
@@ -57,6 +58,19 @@ std::shared_ptr<kit::Control> PickerParts::cover(const kit::Rect& bounds, std::f
     cover->setBackgroundColor(kit::Color { 0, 0, 0, 0.5 });
     cover->addTarget(kit::ControlEvent::TouchUpInside, [action = std::move(action)](kit::Control&) { action(); });
     return cover;
+}
+
+std::vector<std::shared_ptr<Slider>> PickerParts::itemsWithIds(const kit::Value& reply)
+{
+    std::vector<std::shared_ptr<Slider>> items;
+    for (size_t i = 0; i < (reply.isArray() ? reply.count() : 0); ++i) {
+        if (!reply[i].isDictionary())
+            continue;
+        auto item = Slider::initWithDic(reply[i]);
+        if (!item->idd.isNil())
+            items.push_back(item);
+    }
+    return items;
 }
 
 }

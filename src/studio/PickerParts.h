@@ -3,8 +3,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/core/Geometry.h"
+#include "kit/core/Value.h"
 
 namespace kit {
 class Button;
@@ -17,6 +19,7 @@ class View;
 namespace tamsola {
 
 class CircleButton;
+class Slider;
 
 // The pieces the music and picture pickers share: the white title, the style strip under the
 // navigation bar with its style button and triangle, the green "下一步" footer and the dimming
@@ -38,6 +41,10 @@ public:
     static std::shared_ptr<kit::Button> footerButton(kit::Size screen, std::function<void()> action);
     // Black at alpha 0.5 over `bounds`, calling `action` on touch-up inside.
     static std::shared_ptr<kit::Control> cover(const kit::Rect& bounds, std::function<void()> action);
+
+    // The items of a list reply (pictures, reading roles): one record per object of the array
+    // that has an id; other elements, and objects without one, are no items.
+    static std::vector<std::shared_ptr<Slider>> itemsWithIds(const kit::Value& reply);
 };
 
 }

@@ -7,6 +7,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressView.h"
+#include "kit_net/FixtureServer.h"
 #include "models/Slider.h"
 #include "studio/ChooseModeCollectionViewCell.h"
 #include "studio/ChooseModeViewController.h"
@@ -81,6 +82,31 @@ TEST_F(ChooseModeTest, TilesListTheRolesAndTheTappedNameTurnsPurple)
         EXPECT_EQ(tile->titleLabel->textColor(), tile->indexPath_item == 0 ? purple : kit::Color::black()) << tile->indexPath_item;
         EXPECT_EQ(tile->titleLabel->text(), screen->modeArr[static_cast<size_t>(tile->indexPath_item)]->name.text());
     }
+}
+
+TEST_F(ChooseModeTest, RolesThatAreNotObjectsOrHaveNoIdMakeNoTiles)
+{
+    FixtureServer roles;
+    roles.setReply("/api/reading_roles.json",
+        { 200, "application/json",
+            R"([{"id": 1, "name": "独自朗读"}, 7, "分角色", null, [], {"name": "无编号"}, {"id": null, "name": "空编号"},
+                {"id": 2, "name": "领读"}])" });
+    launch();
+    useServerUrl(roles.url(""));
+    uploadDic.set("student_id", 4);
+    screen = kit::make<ChooseModeViewController>();
+    screen->setFinallDic(finallDic);
+    screen->setUploadDic(uploadDic);
+    navigation()->pushViewController(screen, kit::Animated::No);
+    ASSERT_TRUE(settle());
+
+    std::vector<std::string> names;
+    for (auto& mode : screen->modeArr)
+        names.push_back(mode->name.text());
+    EXPECT_EQ(names, (std::vector<std::string> { "独自朗读", "领读" }));
+    EXPECT_EQ(screen->collectionView->numberOfItemsInSection(0), 2);
+    choose(1);
+    EXPECT_EQ(uploadDic["reading_role_id"], kit::Value(2));
 }
 
 TEST_F(ChooseModeTest, StartChecksTheNetworkFlagThenTheChoice)
