@@ -28,9 +28,12 @@ const kit::Color purple = kit::Color::rgb(0.5, 0, 0.5);
 // a music chosen in the flow dictionaries.
 class ChooseModeTest : public AppFixture {
 protected:
-    void open(const std::string& musicName = "春江花月", const std::string& file = "/uploads/music/chunjiang.mp3")
+    // `rolesServer`: another server for the screen's requests.
+    void open(const std::string& musicName = "春江花月", const std::string& file = "/uploads/music/chunjiang.mp3", const std::string& rolesServer = {})
     {
         launch();
+        if (!rolesServer.empty())
+            useServerUrl(rolesServer);
         finallDic.set("musicName", musicName);
         finallDic.set("file_url", serverUrl() + file);
         uploadDic.set("student_id", 4);
@@ -91,14 +94,7 @@ TEST_F(ChooseModeTest, RolesThatAreNotObjectsOrHaveNoIdMakeNoTiles)
         { 200, "application/json",
             R"([{"id": 1, "name": "独自朗读"}, 7, "分角色", null, [], {"name": "无编号"}, {"id": null, "name": "空编号"},
                 {"id": 2, "name": "领读"}])" });
-    launch();
-    useServerUrl(roles.url(""));
-    uploadDic.set("student_id", 4);
-    screen = kit::make<ChooseModeViewController>();
-    screen->setFinallDic(finallDic);
-    screen->setUploadDic(uploadDic);
-    navigation()->pushViewController(screen, kit::Animated::No);
-    ASSERT_TRUE(settle());
+    open("春江花月", "/uploads/music/chunjiang.mp3", roles.url(""));
 
     std::vector<std::string> names;
     for (auto& mode : screen->modeArr)
