@@ -1,5 +1,6 @@
 #include "home/StudentReadTableViewCell.h"
 
+#include "kit/net/Url.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
@@ -165,8 +166,9 @@ void StudentReadTableViewCell::applyScreenCorrections()
 
 void StudentReadTableViewCell::addValue()
 {
-    // The picture's address is the server's relative path as it comes.
-    auto url = format("%@%@", Settings::serverUrl(), field(article, &Login::img_url));
+    // Picture paths may hold spaces and Chinese (the articles tab escapes them the same way).
+    auto path = textOf(field(article, &Login::img_url));
+    auto url = path.empty() ? std::string() : kit::net::escapeAddress(Settings::serverUrl() + path);
     if (url != m_headerImageUrl) {
         m_headerImageUrl = url;
         kit::setImageWithURL(headerImage, url);
