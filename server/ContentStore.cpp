@@ -2,7 +2,9 @@
 
 #include "server/PasswordHasher.h"
 
+#include <algorithm>
 #include <ctime>
+#include <limits>
 #include <vector>
 
 namespace standin {
@@ -52,9 +54,12 @@ json optionalText(const SqliteStatement& row, int column)
     return row.isNull(column) ? json(nullptr) : json(row.text(column));
 }
 
+// Pages past any list (up to page 9223372036854775807) give an offset past every row, never an
+// overflow.
 int64_t offsetOf(int64_t page, int64_t pageSize)
 {
-    return (page < 1 ? 0 : page - 1) * pageSize;
+    int64_t lastPage = std::numeric_limits<int64_t>::max() / pageSize;
+    return (std::clamp<int64_t>(page, 1, lastPage) - 1) * pageSize;
 }
 
 std::string likePattern(const std::string& keyword)
@@ -305,8 +310,10 @@ WHERE 1 = 1)SQL";
     }
     if (filter.keyword) {
         auto pattern = likePattern(*filter.keyword);
-        condition(true, " AND (a.title LIKE ? ESCAPE '\\' OR a.author LIKE ? ESCAPE '\\' OR s.name LIKE ? ESCAPE '\\')",
-            pattern, pattern, pattern);
+        condition(true,
+            " AND (a.title LIKE ? ESCAPE '\\' OR a.author LIKE ? ESCAPE '\\' OR s.name LIKE ? ESCAPE '\\'"
+            " OR EXISTS (SELECT 1 FROM comments WHERE read_aloud_id = r.id AND comment LIKE ? ESCAPE '\\'))",
+            pattern, pattern, pattern, pattern);
     }
     sql += filter.order == ReadingFilter::Order::Ranking ? " ORDER BY praise_count DESC, r.rate DESC, r.id DESC"
                                                          : " ORDER BY r.created_epoch DESC, r.id DESC";
@@ -393,9 +400,9 @@ std::variant<int64_t, std::string> ContentStore::addComment(std::optional<int64_
     reading.bind(1, *readingId);
     if (!reading.step())
         return std::string("read_aloud_id does not name a reading");
-    if (studentId && *studentId != reading.integer(0))
+    if (!studentId || *studentId != reading.integer(0))
         return std::string("student_id is not the reader");
-    if (articleId && *articleId != reading.integer(1))
+    if (!articleId || *articleId != reading.integer(1))
         return std::string("article_id is not the article read");
     auto stmt = m_db.prepare(
         "INSERT INTO comments (read_aloud_id, article_id, student_id, comment, created_at) VALUES (?, ?, ?, ?, ?)");
@@ -410,7 +417,7 @@ std::optional<std::string> ContentStore::rate(int64_t readingId, std::optional<i
     std::lock_guard lock(m_mutex);
     if (!score || *score < 1 || *score > 5)
         return std::string("rate must be 1 to 5");
-    if (teacherId && !userHasRole(*teacherId, "true"))
+    if (!teacherId || !userHasRole(*teacherId, "true"))
         return std::string("teacher_id does not name a teacher");
     auto stmt = m_db.prepare("UPDATE readings SET rate = ?, checker_id = ?, rate_time = ?, checker_key_omitted = 0 "
                              "WHERE id = ?");

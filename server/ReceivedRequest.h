@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +14,10 @@ struct ReceivedPart {
     std::string name;
     std::string filename;
     std::string contentType;
+    // The part's bytes; of a file, at most its first 4 MiB (and, once the record holds over
+    // 64 MiB of files, the oldest copies are let go). `size` counts every byte received.
     std::string content;
+    size_t size { 0 };
     bool isFile { false };
 };
 
