@@ -82,6 +82,9 @@ public:
     }
 
     bool isSocket() const { return m_socket >= 0; }
+    // A request passed a bound: whatever follows on this connection cannot be trusted to be a
+    // request of its own.
+    bool failed() const { return m_failed; }
     bool stopping() const { return m_listener && *m_listener == INVALID_SOCKET; }
 
     // Waits for the first byte of the next request, at most the keep-alive idle time.
@@ -142,19 +145,25 @@ public:
     {
         if (m_state.dropped)
             return -1;
+        if (m_failed)
+            return -1;
         if (m_pending.empty()) {
             if (!isSocket())
                 return 0;
-            if (!waitReadable(readDeadline()))
+            if (!waitReadable(readDeadline())) {
+                m_failed = true;
                 return -1;
+            }
             ssize_t got = ::recv(m_socket, m_buffer.data(), m_buffer.size(), 0);
             if (got <= 0)
                 return got;
             m_pending = std::string_view(m_buffer.data(), size_t(got));
         }
         size_t count = std::min(size, m_pending.size());
-        if (!account(m_pending.substr(0, count)))
+        if (!account(m_pending.substr(0, count))) {
+            m_failed = true;
             return -1;
+        }
         std::copy_n(m_pending.data(), count, ptr);
         m_pending.remove_prefix(count);
         return ssize_t(count);
@@ -248,6 +257,7 @@ private:
     std::string_view m_pending;
     std::string* m_output { nullptr };
 
+    bool m_failed { false };
     bool m_inHeaders { true };
     Clock::time_point m_phaseStart { Clock::now() };
     size_t m_phaseBytes { 0 };
@@ -267,7 +277,7 @@ void serveRequests(ConnectionStream& stream, ConnectionState& state, const HttpS
         stream.beginRequest();
         bool last = count + 1 == limits.requestsPerConnection || stream.stopping();
         bool closed = false;
-        if (!process(stream, last, closed) || closed || state.dropped || state.closeAfterReply)
+        if (!process(stream, last, closed) || closed || stream.failed() || state.dropped || state.closeAfterReply)
             return;
     }
 }

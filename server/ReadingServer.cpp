@@ -627,7 +627,7 @@ void ReadingServer::Impl::registerRoutes()
         { "/api/photo_styles.json", Named::PhotoStyles },
     };
     for (auto [path, which] : namedLists)
-        get(path, [this, list, which](Call& call) { list(call, store->namedList(which)); });
+        get(path, [this, list, which = which](Call& call) { list(call, store->namedList(which)); });
 
     get("/api/banners.json", [this, list](Call& call) { list(call, store->banners()); });
     get("/api/articles.json", [this, list, query, page](Call& call) {
