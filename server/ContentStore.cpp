@@ -47,6 +47,8 @@ CREATE TABLE IF NOT EXISTS comments (id INTEGER PRIMARY KEY, read_aloud_id INTEG
     article_id INTEGER, student_id INTEGER, comment TEXT NOT NULL, created_at TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS praises (id INTEGER PRIMARY KEY, read_aloud_id INTEGER NOT NULL REFERENCES readings(id),
     user_id INTEGER NOT NULL REFERENCES users(id), created_at TEXT NOT NULL, UNIQUE (read_aloud_id, user_id));
+CREATE INDEX IF NOT EXISTS comments_by_reading ON comments (read_aloud_id);
+CREATE INDEX IF NOT EXISTS readings_by_student ON readings (student_id);
 )SQL";
 
 json optionalText(const SqliteStatement& row, int column)

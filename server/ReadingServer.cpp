@@ -40,7 +40,7 @@ constexpr size_t maxRanges = 8;
 constexpr size_t maxCommentUnits = 500;
 constexpr size_t maxFieldBytes = 4096;
 // The record of received requests, for tests: its length, and how much of the uploaded files it
-// keeps (per file, and over the whole record; older copies are let go first).
+// keeps (per request, and over the whole record; older copies are let go first).
 constexpr size_t maxRecordedRequests = 2000;
 constexpr size_t recordedFileBytes = 4 * 1024 * 1024;
 constexpr size_t recordedFileBudget = 64 * 1024 * 1024;
@@ -56,8 +56,6 @@ void replyJson(httplib::Response& res, const json& body, int status = 200)
 void replyError(httplib::Response& res, int status, const std::string& message)
 {
     replyJson(res, json { { "error", message } }, status);
-}
-
 }
 
 // Uploaded files of one request, written to the data folder's "incoming" folder as they arrive;
@@ -91,6 +89,8 @@ public:
 private:
     std::vector<std::pair<std::string, fs::path>> m_files;
 };
+
+}
 
 struct ReadingServer::Impl {
     struct Call {
@@ -365,7 +365,7 @@ int ReadingServer::Impl::readBody(const httplib::Request& req, const httplib::Co
     ReceivedRequest& request, SpooledFiles& files)
 {
     int refusal = 0;
-    size_t total = 0, kept = 0;
+    size_t total = 0, kept = 0, recorded = 0;
     auto take = [&](size_t bytes, bool inMemory) {
         total += bytes;
         kept += inMemory ? bytes : 0;
@@ -410,8 +410,9 @@ int ReadingServer::Impl::readBody(const httplib::Request& req, const httplib::Co
                     return true;
                 }
                 spool.write(data, static_cast<std::streamsize>(length));
-                if (part.content.size() < recordedFileBytes)
-                    part.content.append(data, std::min(length, recordedFileBytes - part.content.size()));
+                size_t copied = std::min(length, recordedFileBytes - recorded);
+                part.content.append(data, copied);
+                recorded += copied;
                 return static_cast<bool>(spool);
             });
         spool.close();

@@ -14,8 +14,8 @@ struct ReceivedPart {
     std::string name;
     std::string filename;
     std::string contentType;
-    // The part's bytes; of a file, at most its first 4 MiB (and, once the record holds over
-    // 64 MiB of files, the oldest copies are let go). `size` counts every byte received.
+    // The part's bytes. Of the files of one request the record keeps the first 4 MiB in all (and,
+    // once it holds over 64 MiB of files, lets the oldest copies go). `size` counts every byte.
     std::string content;
     size_t size { 0 };
     bool isFile { false };
