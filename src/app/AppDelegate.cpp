@@ -1,6 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include "app/Settings.h"
 #include "kit/core/Geometry.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
@@ -18,6 +17,8 @@
 #include "signin/ChooseUsernameView.h"
 #include "signin/LoginViewController.h"
 #include "support/AddColor.h"
+#include "support/Notifications.h"
+#include "support/Settings.h"
 
 namespace tamsola {
 
@@ -104,7 +105,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const kit::Value&)
 
 void AppDelegate::scrollsToTopAction(kit::GestureRecognizer&)
 {
-    kit::NotificationCenter::defaultCenter().post("tableview返回顶部");
+    kit::NotificationCenter::defaultCenter().post(notification::tableViewToTop);
 }
 
 void AppDelegate::dataBase()
