@@ -27,14 +27,17 @@ namespace {
 
 // The address of one page of the user's readings: a teacher's ("true") are the students'
 // readings, a student's ("false") the own ones. Any other role has no address.
-std::string readingsUrl(const Login* login, const char* page)
+std::string readingsUrl(const Login* login, const std::string& page)
 {
     if (!login)
         return {};
     auto role = format("%@", login->is_teacher);
-    const char* key = role == "true" ? "teacher_id" : role == "false" ? "student_id"
-                                                                      : nullptr;
-    if (!key)
+    std::string key;
+    if (role == "true")
+        key = "teacher_id";
+    else if (role == "false")
+        key = "student_id";
+    else
         return {};
     return format("%@/api/results.json?%@=%ld&page=%@", Settings::serverUrl(), key, login->idd.integerValue(), page);
 }
@@ -59,48 +62,41 @@ void removeOverlay(const std::shared_ptr<kit::ProgressHUD>& hud)
     hud->removeFromSuperview();
 }
 
+// One page of the readings: the first replaces the rows and restarts the paging, a later one is
+// appended and moves the paging on (also when it holds nothing). Either shows the overlay and
+// closes the waiting overlay, whichever load opened it; so does a load that cannot start or
+// fails with no reply kept, so the waiting overlay never stays up for good.
+void loadReadings(const std::shared_ptr<MainViewController>& screen, ListLoad mode)
+{
+    bool first = mode == ListLoad::Replace;
+    auto url = readingsUrl(screen->login.get(), first ? std::string("1") : format("%ld", screen->page1));
+    if (url.empty()) {
+        removeOverlay(screen->hud);
+        return;
+    }
+    PerfectNetworkHandler::getDataWithUrl(
+        url,
+        [screen, mode, first](const kit::Value& reply) {
+            screen->entryLists1->load(reply, mode);
+            screen->page1 = first ? 2 : screen->page1 + 1;
+            screen->createSTRead();
+            removeOverlay(screen->hud);
+        },
+        [screen] { removeOverlay(screen->hud); });
+}
+
 }
 
 // First page: replaces the rows (side menu, pull-down, praise, rating).
 void MainViewController::mineDataHandel()
 {
-    auto url = readingsUrl(login.get(), "1");
-    auto screen = self<MainViewController>();
-    // A role that is neither a teacher's nor a student's has no readings to ask for; the
-    // waiting overlay must not stay up for a load that never starts.
-    if (url.empty()) {
-        removeOverlay(hud);
-        return;
-    }
-    PerfectNetworkHandler::getDataWithUrl(
-        url,
-        [screen](const kit::Value& reply) {
-            screen->entryLists1->load(reply, ListLoad::Replace);
-            screen->page1 = 2;
-            screen->createSTRead();
-            removeOverlay(screen->hud);
-        },
-        [screen] { removeOverlay(screen->hud); });
+    loadReadings(self<MainViewController>(), ListLoad::Replace);
 }
 
 // Next page: appends to the rows (pull-up).
 void MainViewController::mineDataHandelRefresh()
 {
-    auto url = readingsUrl(login.get(), format("%ld", page1).c_str());
-    auto screen = self<MainViewController>();
-    if (url.empty()) {
-        removeOverlay(hud);
-        return;
-    }
-    PerfectNetworkHandler::getDataWithUrl(
-        url,
-        [screen](const kit::Value& reply) {
-            screen->entryLists1->load(reply, ListLoad::Append);
-            screen->page1 += 1;
-            screen->createSTRead();
-            removeOverlay(screen->hud);
-        },
-        [screen] { removeOverlay(screen->hud); });
+    loadReadings(self<MainViewController>(), ListLoad::Append);
 }
 
 // The side menu's first item: hides the overlay.

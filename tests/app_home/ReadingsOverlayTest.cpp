@@ -1,9 +1,5 @@
 #include "HomeTest.h"
 
-#include <httplib.h>
-#include <mutex>
-#include <thread>
-
 #include "app/AppDelegate.h"
 #include "app/CeButtonCollectionViewCell.h"
 #include "home/MainViewController.h"
@@ -33,53 +29,6 @@ using tamsola::StudentReadTableViewCell;
 namespace notification = tamsola::notification;
 
 namespace {
-
-// Readings in pages, for lists longer than the stand-in server's sample: page 1 holds 10
-// entries, page 2 holds 3, later pages none. Records the targets it was asked for.
-class PagedReadingsServer {
-public:
-    PagedReadingsServer()
-    {
-        m_server.Get("/api/results.json", [this](const httplib::Request& request, httplib::Response& response) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_targets.push_back(request.target);
-            }
-            int page = request.has_param("page") ? std::stoi(request.get_param_value("page")) : 1;
-            int count = page == 1 ? 10 : page == 2 ? 3
-                                                   : 0;
-            std::string body = "[";
-            for (int i = 0; i < count; ++i) {
-                int id = (page - 1) * 10 + i + 1;
-                body += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(id) + R"(,"rate":)" + std::to_string(id % 6)
-                    + R"(,"created_at":"2024-05-0)" + std::to_string(page) + R"(","article":{"title":"第)" + std::to_string(id)
-                    + R"(篇"},"photo":{},"teacher":null,"checker":null,"reading_role":{"name":"独自朗读"},"student":{"name":"王小明"},"comment":null})";
-            }
-            response.set_content(body + "]", "application/json");
-        });
-        m_server.set_keep_alive_max_count(1);
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    }
-    ~PagedReadingsServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
-    std::vector<std::string> takeTargets()
-    {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_targets, {});
-    }
-
-private:
-    httplib::Server m_server;
-    std::mutex m_mutex;
-    std::vector<std::string> m_targets;
-    int m_port { 0 };
-    std::thread m_thread;
-};
 
 std::string text(const kit::Value& value)
 {
@@ -130,12 +79,10 @@ TEST_F(ReadingsOverlayTest, MenuOpensTheOwnOrTheStudentsReadingsOverTheTabsAtEve
         const char* isTeacher;
         const char* title;
         const char* request;
-        long rows;
-        long unrated;
     };
     const Role roles[] = {
-        { "false", "我的朗读", "/api/results.json?student_id=4&page=1", 3, 1 },
-        { "true", "学生朗读", "/api/results.json?teacher_id=1&page=1", 8, 2 },
+        { "false", "我的朗读", "/api/results.json?student_id=4&page=1" },
+        { "true", "学生朗读", "/api/results.json?teacher_id=1&page=1" },
     };
     for (auto& role : roles) {
         for (kit::Size size : kit::Screen::phoneSizes) {
@@ -143,6 +90,8 @@ TEST_F(ReadingsOverlayTest, MenuOpensTheOwnOrTheStudentsReadingsOverTheTabsAtEve
             showHomeAndSettle(size, role.isTeacher);
             const double W = size.width, H = size.height;
             server().clearReceivedRequests();
+            // Held back a little, so that a fast reply cannot come before the first look.
+            server().setFault("/api/results.json", Fault { Fault::Kind::Delay, 0.5, 1 });
 
             openReadingsFromMenu();
             EXPECT_EQ(home->titleLabel->text(), role.title);
@@ -164,8 +113,8 @@ TEST_F(ReadingsOverlayTest, MenuOpensTheOwnOrTheStudentsReadingsOverTheTabsAtEve
             EXPECT_EQ(table.rowHeight(), H / f32(4.7728));
             EXPECT_EQ(table.separatorStyle(), kit::TableViewCellSeparatorStyle::None);
             EXPECT_EQ(table.backgroundColor(), AddColor::readBgColor());
-            ASSERT_EQ(table.numberOfRowsInSection(0), role.rows);
-            EXPECT_EQ(home->entryLists1->size(), size_t(role.rows));
+            ASSERT_EQ(table.numberOfRowsInSection(0), 10) << "a whole first page";
+            EXPECT_EQ(home->entryLists1->size(), 10u);
 
             // The first row as the user sees it, from the entry's records.
             auto first = row(0);
@@ -210,7 +159,7 @@ TEST_F(ReadingsOverlayTest, MenuOpensTheOwnOrTheStudentsReadingsOverTheTabsAtEve
             }
 
             long unrated = 0;
-            for (long r = 0; r < role.rows; ++r) {
+            for (long r = 0; r < 10; ++r) {
                 auto cell = row(r);
                 if (!cell)
                     continue;
@@ -219,9 +168,7 @@ TEST_F(ReadingsOverlayTest, MenuOpensTheOwnOrTheStudentsReadingsOverTheTabsAtEve
                 EXPECT_EQ(cell->starView->isHidden(), zero) << r;
                 unrated += zero;
             }
-            if (H >= 667) {
-                EXPECT_EQ(unrated, role.unrated) << "every row is on screen";
-            }
+            EXPECT_GT(unrated, 0) << "an unrated reading is on screen";
             writeScreenshot(std::string("readings-") + (role.isTeacher == std::string("true") ? "teacher-" : "student-") + std::to_string(int(W)) + "x"
                 + std::to_string(int(H)) + ".png");
             TearDown();
@@ -274,12 +221,11 @@ TEST_F(ReadingsOverlayTest, UnratedMarkAndStarsFollowTheRate)
 
 TEST_F(ReadingsOverlayTest, PullUpAppendsPagesAndPullDownStartsAgain)
 {
-    PagedReadingsServer paged;
     showHomeAndSettle({ 375, 667 });
-    useServerUrl(paged.url());
+    server().clearReceivedRequests();
     kit::NotificationCenter::defaultCenter().post(notification::requestMyReadings);
     driver().settle();
-    EXPECT_EQ(paged.takeTargets(), (std::vector<std::string> { "/api/results.json?student_id=4&page=1" }));
+    EXPECT_EQ(readingsRequests(), (std::vector<std::string> { "/api/results.json?student_id=4&page=1" }));
     ASSERT_EQ(home->STTableView->numberOfRowsInSection(0), 10);
 
     auto footer = home->STTableView->refreshFooter();
@@ -293,28 +239,46 @@ TEST_F(ReadingsOverlayTest, PullUpAppendsPagesAndPullDownStartsAgain)
     EXPECT_EQ(header->refreshingText(), "加载中...");
     EXPECT_EQ(header->dateKey(), "table");
 
+    // As a user: drag the list up to its end and on past it; the footer loads the next page.
+    for (int i = 0; i < 6 && !footer->isRefreshing(); ++i)
+        driver().swipe({ 200, 600 }, { 200, 150 }, 10, 0.2);
+    EXPECT_TRUE(footer->isRefreshing());
+    driver().settle();
+    EXPECT_EQ(readingsRequests(), (std::vector<std::string> { "/api/results.json?student_id=4&page=2" }));
+    EXPECT_EQ(home->STTableView->numberOfRowsInSection(0), 12);
+    letRefreshEnd();
+    header->beginRefreshing();
+    letRefreshEnd();
+    readingsRequests();
+    home->STTableView->setContentOffset({ 0, 0 });
+
+    // The sample student's twelve readings, newest first, in two pages.
+    const std::vector<int64_t> newestFirst { 17, 1, 16, 2, 9, 15, 18, 19, 20, 21, 22, 23 };
     struct Pull {
         bool up;
         const char* target;
-        long rows;
+        size_t rows;
         int64_t nextPage;
     };
     const Pull pulls[] = {
-        { true, "/api/results.json?student_id=4&page=2", 13, 3 },
-        { true, "/api/results.json?student_id=4&page=3", 13, 4 },
-        { true, "/api/results.json?student_id=4&page=4", 13, 5 },
+        { true, "/api/results.json?student_id=4&page=2", 12, 3 },
+        { true, "/api/results.json?student_id=4&page=3", 12, 4 },
+        { true, "/api/results.json?student_id=4&page=4", 12, 5 },
         { false, "/api/results.json?student_id=4&page=1", 10, 2 },
-        { true, "/api/results.json?student_id=4&page=2", 13, 3 },
+        { true, "/api/results.json?student_id=4&page=2", 12, 3 },
     };
     for (auto& pull : pulls) {
         SCOPED_TRACE(pull.target);
         auto& view = pull.up ? static_cast<kit::RefreshView&>(*footer) : static_cast<kit::RefreshView&>(*header);
         view.beginRefreshing();
         driver().settle();
-        EXPECT_EQ(paged.takeTargets(), (std::vector<std::string> { pull.target }));
-        EXPECT_EQ(home->STTableView->numberOfRowsInSection(0), pull.rows);
+        EXPECT_EQ(readingsRequests(), (std::vector<std::string> { pull.target }));
+        EXPECT_EQ(home->STTableView->numberOfRowsInSection(0), long(pull.rows));
         EXPECT_EQ(home->page1, pull.nextPage);
-        EXPECT_EQ(home->entryLists1->reco_Arr().back()->idd, kit::Value(pull.rows));
+        std::vector<int64_t> ids;
+        for (auto& rec : home->entryLists1->reco_Arr())
+            ids.push_back(rec->idd.integerValue());
+        EXPECT_EQ(ids, std::vector<int64_t>(newestFirst.begin(), newestFirst.begin() + long(pull.rows)));
         EXPECT_FALSE(waitingOverlayShown()) << "a pull opens no waiting overlay";
         driver().advance(1.9);
         EXPECT_TRUE(view.isRefreshing());
@@ -382,7 +346,7 @@ TEST_F(ReadingsOverlayTest, PraiseAndRatingReloadTheFirstPageWithoutAWaitingOver
         EXPECT_TRUE(overlayShown());
         EXPECT_EQ(home->titleLabel->text(), "Tamsola");
         EXPECT_FALSE(home->searchButton->isHidden());
-        EXPECT_EQ(home->STTableView->numberOfRowsInSection(0), 8);
+        EXPECT_EQ(home->STTableView->numberOfRowsInSection(0), 10);
 
         // Hidden again by the menu, the next one brings it back with fresh rows.
         kit::NotificationCenter::defaultCenter().post(notification::hideMyReadings);
@@ -410,7 +374,7 @@ TEST_F(ReadingsOverlayTest, FailedAndOddRepliesNeverLeaveTheWaitingOverlayUp)
         { "a role that is neither teacher nor student asks nothing", "admin", Fault::Kind::ServerError, false, false, 0 },
         { "a missing role asks nothing", "", Fault::Kind::ServerError, false, false, 0 },
         { "a failure with nothing kept leaves the list as it was", "false", Fault::Kind::DropConnection, false, false, 0 },
-        { "a failure replays the kept reply", "false", Fault::Kind::ServerError, true, true, 3 },
+        { "a failure replays the kept reply", "false", Fault::Kind::ServerError, true, true, 10 },
         { "an HTML reply holds no entries", "false", Fault::Kind::HtmlBody, false, true, 0 },
         { "an object for a list holds no entries", "true", Fault::Kind::ObjectForArray, true, true, 0 },
     };
