@@ -1,5 +1,7 @@
 #include "HomeTest.h"
 
+#include <set>
+
 #include "app/AppDelegate.h"
 #include "app/CeButtonCollectionViewCell.h"
 #include "home/MainViewController.h"
@@ -247,6 +249,17 @@ TEST_F(ReadingsOverlayTest, PullUpAppendsPagesAndPullDownStartsAgain)
     EXPECT_EQ(readingsRequests(), (std::vector<std::string> { "/api/results.json?student_id=4&page=2" }));
     EXPECT_EQ(home->STTableView->numberOfRowsInSection(0), 12);
     letRefreshEnd();
+
+    // Rows are recycled: going through all twelve takes no more cells than fit on the screen.
+    std::set<const kit::TableViewCell*> cells;
+    for (double y = 0; y <= home->STTableView->contentSize().height; y += 40) {
+        home->STTableView->setContentOffset({ 0, y });
+        driver().layout();
+        for (auto& cell : home->STTableView->visibleCells())
+            cells.insert(cell.get());
+    }
+    EXPECT_LE(cells.size(), 6u);
+
     header->beginRefreshing();
     letRefreshEnd();
     readingsRequests();
@@ -404,5 +417,28 @@ TEST_F(ReadingsOverlayTest, FailedAndOddRepliesNeverLeaveTheWaitingOverlayUp)
         }
         TearDown();
         SetUp();
+    }
+}
+
+TEST_F(ReadingsOverlayTest, UserIdGoesIntoTheAddressAsADecimalInteger)
+{
+    showHomeAndSettle({ 375, 667 });
+    struct Case {
+        kit::Value idd;
+        const char* target;
+    };
+    const Case cases[] = {
+        { kit::Value(4), "/api/results.json?student_id=4&page=1" },
+        { kit::Value(4.0), "/api/results.json?student_id=4&page=1" },
+        { kit::Value("4&teacher_id=1#"), "/api/results.json?student_id=4&page=1" },
+        { kit::Value("x"), "/api/results.json?student_id=0&page=1" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.idd.description());
+        home->login->idd = c.idd;
+        server().clearReceivedRequests();
+        home->mineDataHandel();
+        driver().settle();
+        EXPECT_EQ(readingsRequests(), (std::vector<std::string> { c.target }));
     }
 }
