@@ -155,6 +155,7 @@ TEST_F(SideMenuTest, CaptionsFollowTheRoleAndTheNameEachTimeTheMenuOpens)
     openMenu();
     EXPECT_EQ(captions(), (std::vector<std::string> { "Tamsola", "学生朗读" }));
     EXPECT_EQ(menu().ceNameLabel->text(), "李老师");
+    writeScreenshot("menu-teacher-375x667.png");
 
     struct Case {
         kit::Value role;
