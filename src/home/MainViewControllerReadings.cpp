@@ -7,6 +7,7 @@
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/RefreshFooter.h"
 #include "kit/ui/RefreshHeader.h"
+#include "kit/ui/RefreshView.h"
 #include "models/Login.h"
 #include "support/AddColor.h"
 #include "support/PerfectNetworkHandler.h"
@@ -85,6 +86,15 @@ void loadReadings(const std::shared_ptr<MainViewController>& screen, ListLoad mo
         [screen] { removeOverlay(screen->hud); });
 }
 
+// A pull ends 2 seconds after it started, whatever the reply does; the list is reloaded then too.
+void endPullAfterTwoSeconds(std::shared_ptr<MainViewController> screen, std::shared_ptr<kit::RefreshView> pulled)
+{
+    kit::RunLoop::main().schedule(2, [screen = std::move(screen), pulled = std::move(pulled)] {
+        screen->STTableView->reloadData();
+        pulled->endRefreshing();
+    });
+}
+
 }
 
 // First page: replaces the rows (side menu, pull-down, praise, rating).
@@ -148,21 +158,13 @@ void MainViewController::setupRefresh()
 void MainViewController::headerRereshing()
 {
     mineDataHandel();
-    auto screen = self<MainViewController>();
-    kit::RunLoop::main().schedule(2, [screen] {
-        screen->STTableView->reloadData();
-        screen->STTableView->refreshHeader()->endRefreshing();
-    });
+    endPullAfterTwoSeconds(self<MainViewController>(), STTableView->refreshHeader());
 }
 
 void MainViewController::footerRereshing()
 {
     mineDataHandelRefresh();
-    auto screen = self<MainViewController>();
-    kit::RunLoop::main().schedule(2, [screen] {
-        screen->STTableView->reloadData();
-        screen->STTableView->refreshFooter()->endRefreshing();
-    });
+    endPullAfterTwoSeconds(self<MainViewController>(), STTableView->refreshFooter());
 }
 
 }
