@@ -371,8 +371,9 @@ TEST_F(StreamPlayerTest, DestroyingThePlayerCancelsTheTransferAndLeavesNoFile)
     std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     setenv("TMPDIR", folder.c_str(), 1);
 
-    server.set("/long.wav", { .body = tracedWav(20.0), .holdAt = bytesFor(1.0) });
-    server.set("/silent.wav", { .body = tracedWav(20.0), .holdAt = 0 });
+    // Paced, so that the rest of the reply cannot slip out before the client has gone.
+    server.set("/long.wav", { .body = tracedWav(20.0), .bytesPerSecond = 4e6, .holdAt = bytesFor(1.0) });
+    server.set("/silent.wav", { .body = tracedWav(20.0), .bytesPerSecond = 4e6, .holdAt = 0 });
     for (bool started : { false, true }) {
         SCOPED_TRACE(started ? "while playing" : "before any data");
         int abandoned = server.abandoned();
