@@ -1,23 +1,25 @@
 #pragma once
 
+// Declarations of the media module's types, for headers that only name them.
+
 namespace kit {
 
-struct AudioSpec;
 class AudioDevice;
-class NullAudioDevice;
-class SdlAudioDevice;
 class AudioMixer;
-class SoundFile;
-class FrameReader;
-class PlaybackSource;
 class AudioPlayer;
-class AudioRecorder;
 struct AudioRecorderSettings;
+class AudioRecorder;
 class AudioSession;
-class StreamPlayer;
-class StreamDecoder;
-class WavStreamDecoder;
-class Mp3StreamDecoder;
+struct AudioSpec;
 class DecodedFrameQueue;
+class FrameReader;
+class Mp3StreamDecoder;
+class NullAudioDevice;
+class PlaybackSource;
+class SdlAudioDevice;
+class SoundFile;
+class StreamDecoder;
+class StreamPlayer;
+class WavStreamDecoder;
 
 }
