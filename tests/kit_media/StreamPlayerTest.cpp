@@ -319,9 +319,8 @@ TEST_F(StreamPlayerTest, DestroyingThePlayerCancelsTheTransferAndLeavesNoFile)
     std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     setenv("TMPDIR", folder.c_str(), 1);
 
-    // Paced, so that the rest of the reply cannot slip out before the client has gone.
-    server.set("/long.wav", { .body = tracedWav(20.0), .bytesPerSecond = 4e6, .holdAt = bytesFor(1.0) });
-    server.set("/silent.wav", { .body = tracedWav(20.0), .bytesPerSecond = 4e6, .holdAt = 0 });
+    server.set("/long.wav", { .body = tracedWav(20.0), .holdAt = bytesFor(1.0) });
+    server.set("/silent.wav", { .body = tracedWav(20.0), .holdAt = 0 });
     for (bool started : { false, true }) {
         SCOPED_TRACE(started ? "while playing" : "before any data");
         int abandoned = server.abandoned();
@@ -336,8 +335,7 @@ TEST_F(StreamPlayerTest, DestroyingThePlayerCancelsTheTransferAndLeavesNoFile)
         played.clear();
         advance(0.5);
         EXPECT_TRUE(played.empty());
-        server.release();
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return server.abandoned() == abandoned + 1; }, 20)) << "the server sees the client go";
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return server.abandoned() == abandoned + 1; }, 20)) << "the held reply sees the client go";
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     if (saved.empty())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <list>
@@ -85,7 +86,7 @@ public:
     int requests() const { return m_requests.load(); }
     // Replies that are waiting at their hold.
     int held() const { return m_held.load(); }
-    // Replies that could not be sent to the end because the client went away.
+    // Replies that could not be sent to the end because the client went away (also while held).
     int abandoned() const { return m_abandoned.load(); }
     // Replies sent as far as they were meant to go.
     int completed() const { return m_completed.load(); }
@@ -115,6 +116,26 @@ private:
             sent += static_cast<size_t>(n);
         }
         return true;
+    }
+
+    // Waits for release(); false when the client goes away first.
+    bool hold(int client)
+    {
+        std::unique_lock lock(m_mutex);
+        auto releases = m_releases;
+        ++m_held;
+        bool clientStayed = true;
+        while (m_releases == releases && !m_stopping) {
+            char byte;
+            ssize_t n = recv(client, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                clientStayed = false;
+                break;
+            }
+            m_released.wait_for(lock, std::chrono::milliseconds(5));
+        }
+        --m_held;
+        return clientStayed;
     }
 
     void serve(int client)
@@ -148,11 +169,11 @@ private:
         const size_t slice = 4096;
         while (ok && sent < end && !m_stopping) {
             if (reply.holdAt && sent == *reply.holdAt) {
-                std::unique_lock lock(m_mutex);
-                auto releases = m_releases;
-                ++m_held;
-                m_released.wait(lock, [&] { return m_releases != releases || m_stopping; });
-                --m_held;
+                if (!hold(client)) {
+                    ok = false;
+                    break;
+                }
+                began = std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(reply.bytesPerSecond > 0 ? static_cast<double>(sent) / reply.bytesPerSecond : 0.0));
                 if (m_stopping)
                     break;
             }
