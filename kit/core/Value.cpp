@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 namespace kit {
 
@@ -101,10 +102,92 @@ Value Value::fromJson(const nlohmann::json& j)
     return {};
 }
 
-std::optional<Value> Value::parseJson(std::string_view text)
+namespace {
+
+// Documents nested deeper than any reply we expect are refused before they are built.
+constexpr size_t maximumJsonDepth = 512;
+
+// The parsed document as values, in one walk, which also refuses (false) arrays and objects
+// nested deeper than the limit. A key that comes twice keeps its last value.
+bool valueOf(simdjson::dom::element element, size_t depth, Value& out)
 {
-    // Documents nested deeper than any reply we expect are refused before they are built.
-    constexpr int maximumDepth = 512;
+    switch (element.type()) {
+    case simdjson::dom::element_type::ARRAY: {
+        if (++depth > maximumJsonDepth)
+            return false;
+        simdjson::dom::array items;
+        if (element.get(items))
+            return false;
+        Value::Array array(items.size());
+        size_t i = 0;
+        for (simdjson::dom::element item : items) {
+            if (!valueOf(item, depth, array[i++]))
+                return false;
+        }
+        out = Value::array(std::move(array));
+        return true;
+    }
+    case simdjson::dom::element_type::OBJECT: {
+        if (++depth > maximumJsonDepth)
+            return false;
+        simdjson::dom::object fields;
+        if (element.get(fields))
+            return false;
+        Value::Dictionary entries;
+        for (simdjson::dom::key_value_pair field : fields) {
+            auto at = entries.emplace_hint(entries.end(), std::string(field.key), Value());
+            if (!valueOf(field.value, depth, at->second))
+                return false;
+        }
+        out = Value::dictionary(std::move(entries));
+        return true;
+    }
+    case simdjson::dom::element_type::STRING: {
+        std::string_view text;
+        if (element.get(text))
+            return false;
+        out = Value(std::string(text));
+        return true;
+    }
+    case simdjson::dom::element_type::INT64: {
+        int64_t i = 0;
+        if (element.get(i))
+            return false;
+        out = Value(i);
+        return true;
+    }
+    case simdjson::dom::element_type::UINT64: {
+        uint64_t u = 0;
+        if (element.get(u))
+            return false;
+        out = u > static_cast<uint64_t>(INT64_MAX) ? Value(static_cast<double>(u)) : Value(static_cast<int64_t>(u));
+        return true;
+    }
+    case simdjson::dom::element_type::DOUBLE: {
+        double d = 0;
+        if (element.get(d))
+            return false;
+        out = Value(d);
+        return true;
+    }
+    case simdjson::dom::element_type::BOOL: {
+        bool b = false;
+        if (element.get(b))
+            return false;
+        out = Value(b);
+        return true;
+    }
+    case simdjson::dom::element_type::NULL_VALUE:
+        out = Value();
+        return true;
+    }
+    return false;
+}
+
+// Numbers beyond what simdjson keeps (integers past 64 bits, exponents past a double) are read
+// as doubles, as before: such documents take the slower way through nlohmann.
+std::optional<Value> parseWithNlohmann(std::string_view text)
+{
     int depth = 0;
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -117,7 +200,7 @@ std::optional<Value> Value::parseJson(std::string_view text)
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > maximumDepth)
+            if (++depth > int(maximumJsonDepth))
                 return std::nullopt;
         } else if (c == ']' || c == '}') {
             --depth;
@@ -126,7 +209,33 @@ std::optional<Value> Value::parseJson(std::string_view text)
     auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded())
         return std::nullopt;
-    return fromJson(j);
+    return Value::fromJson(j);
+}
+
+}
+
+std::optional<Value> Value::parseJson(std::string_view text)
+{
+    // One parser per thread keeps its buffers between replies.
+    // simdjson counts a level more for an object than for an array: its own limit is one
+    // higher, and the walk keeps the exact one.
+    thread_local simdjson::dom::parser parser;
+    thread_local bool ready = parser.allocate(0, maximumJsonDepth + 1) == simdjson::SUCCESS;
+    if (!ready)
+        return parseWithNlohmann(text);
+    // A byte order mark may open a reply.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    simdjson::dom::element root;
+    auto error = parser.parse(text.data(), text.size()).get(root);
+    if (error == simdjson::NUMBER_ERROR)
+        return parseWithNlohmann(text);
+    if (error)
+        return std::nullopt;
+    Value value;
+    if (!valueOf(root, 0, value))
+        return std::nullopt;
+    return value;
 }
 
 nlohmann::json Value::toJson() const

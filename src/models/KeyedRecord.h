@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,9 +22,11 @@ public:
     static std::shared_ptr<Record> initWithDic(const kit::Value& dic)
     {
         auto record = std::make_shared<Record>();
-        if (dic.isDictionary()) {
-            for (auto& key : dic.keys())
-                record->setValueForKey(dic[key], key);
+        if (auto entries = dic.dictionaryEntries()) {
+            for (auto& [key, value] : *entries) {
+                if (auto member = field(key == "id" ? std::string_view("idd") : std::string_view(key)))
+                    (*record).*member = value;
+            }
         }
         return record;
     }
@@ -42,7 +45,7 @@ public:
     }
 
 private:
-    static kit::Value Record::*field(const std::string& key)
+    static kit::Value Record::*field(std::string_view key)
     {
         for (auto& [name, member] : Record::fields()) {
             if (name == key)

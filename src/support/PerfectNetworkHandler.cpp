@@ -17,18 +17,17 @@ kit::Value parsedReply(std::string_view bytes)
     return kit::RequestManager::parseJsonDocument(bytes).value_or(kit::Value());
 }
 
-void replayCache(const std::string& url, const PerfectNetworkHandler::Completion& completion,
-    const PerfectNetworkHandler::NothingCached& nothingCached)
+}
+
+void PerfectNetworkHandler::replayCache(const std::string& url, const Completion& completion, const NothingCached& nothingCached)
 {
-    auto cached = kit::Files::read(PerfectNetworkHandler::cacheFilePath(url));
+    auto cached = kit::Files::read(cacheFilePath(url));
     if (cached) {
         if (completion)
             completion(parsedReply(*cached));
     } else if (nothingCached) {
         nothingCached();
     }
-}
-
 }
 
 int64_t PerfectNetworkHandler::addressHash(const std::string& url)

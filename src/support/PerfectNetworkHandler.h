@@ -23,6 +23,10 @@ public:
     static void getDataWithUrl(const std::string& url, Completion completion);
     static void getDataWithUrl(const std::string& url, Completion completion, NothingCached nothingCached);
 
+    // What a failed request does: hands the stored reply of the address to the completion, or
+    // calls nothingCached when there is none.
+    static void replayCache(const std::string& url, const Completion& completion, const NothingCached& nothingCached);
+
     // Documents + "/<hash>.aa", hash being a stable signed 64-bit hash of the address text.
     static std::string cacheFilePath(const std::string& url);
     static int64_t addressHash(const std::string& url);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/core/Value.h"
 
 using kit::Value;
@@ -22,6 +24,93 @@ TEST(Value, JsonKeepsKindsApart)
         EXPECT_FALSE(Value::parseJson(bad)) << bad;
     EXPECT_FALSE(Value::parseJson(std::string(200000, '[') + std::string(200000, ']')));
     EXPECT_TRUE(Value::parseJson(std::string(100, '[') + "\"]]\"" + std::string(100, ']')));
+}
+
+// What replies parsed to before they went through simdjson: nlohmann's reading, after a scan that
+// refuses nesting deeper than 512.
+std::optional<Value> parsedAsBefore(const std::string& text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if ((c == '[' || c == '{') && ++depth > 512) {
+            return std::nullopt;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded())
+        return std::nullopt;
+    return Value::fromJson(j);
+}
+
+TEST(Value, JsonReadsAndRefusesWhatItDidBefore)
+{
+    const std::string cases[] = {
+        R"({"a": 1, "a": "two"})",
+        R"({"z": 1, "a": [true, false, null], "m": {"": 0}})",
+        "9223372036854775807",
+        "9223372036854775808",
+        "18446744073709551615",
+        "18446744073709551616",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "123456789012345678901234567890",
+        "1e400",
+        "-1e-400",
+        "-0",
+        "0.0",
+        "1E2",
+        "-1.5e-3",
+        "01",
+        "1.",
+        ".5",
+        "+1",
+        "NaN",
+        "Infinity",
+        "\xEF\xBB\xBF{}",
+        R"("\u00e9\ud83d\ude00 \u0000 \n")",
+        R"("\ud800")",
+        R"("\udc00x")",
+        "\"\xc3\x28\"",
+        "\"\xed\xa0\x80\"",
+        "\"a\tb\"",
+        "[1,]",
+        "{\"a\":1,}",
+        "/* note */ {}",
+        "{} x",
+        "{}{}",
+        " \n\t[ 1 , 2 ] \r\n",
+        "",
+        "   ",
+        "null",
+        "true",
+        "\"text\"",
+        "[\"\\\"]\"]",
+        std::string(512, '[') + std::string(512, ']'),
+        std::string(513, '[') + std::string(513, ']'),
+        std::string(511, '[') + "{\"k\": 1}" + std::string(511, ']'),
+        std::string(512, '[') + "{\"k\": 1}" + std::string(512, ']'),
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.size() > 60 ? text.substr(0, 60) + "..." : text);
+        auto now = Value::parseJson(text);
+        auto before = parsedAsBefore(text);
+        ASSERT_EQ(now.has_value(), before.has_value());
+        if (now) {
+            EXPECT_EQ(now->toJsonText(), before->toJsonText());
+            EXPECT_EQ(now->type(), before->type());
+        }
+    }
 }
 
 TEST(Value, FormatPrintsLikeThePlatform)
