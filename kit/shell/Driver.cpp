@@ -9,6 +9,7 @@
 
 #include "kit/core/Clock.h"
 #include "kit/core/RunLoop.h"
+#include "kit/store/FileWriteQueue.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
@@ -220,7 +221,7 @@ void Driver::swipe(Point from, Point to, int steps, double seconds)
 bool Driver::letBackgroundWorkFinish()
 {
     auto& loop = RunLoop::main();
-    return loop.runUntil([this] { return m_settled() && RunLoop::main().pendingPosts() == 0; }, m_realTimeout);
+    return loop.runUntil([this] { return m_settled() && RunLoop::main().pendingPosts() == 0 && FileWriteQueue::shared().isIdle(); }, m_realTimeout);
 }
 
 void Driver::advance(double seconds)
@@ -256,7 +257,7 @@ void Driver::settle()
             wait(animationEnd - now);
             continue;
         }
-        if (m_settled() && loop.pendingPosts() == 0)
+        if (m_settled() && loop.pendingPosts() == 0 && FileWriteQueue::shared().isIdle())
             break;
     }
     layout();

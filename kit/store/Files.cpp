@@ -1,5 +1,7 @@
 #include "kit/store/Files.h"
 
+#include "kit/store/FileWriteQueue.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -75,6 +77,8 @@ std::optional<std::string> Files::read(const std::string& path)
 {
     if (path.empty())
         return std::nullopt;
+    if (auto pending = FileWriteQueue::shared().pendingBytes(path))
+        return pending;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;

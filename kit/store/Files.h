@@ -23,6 +23,7 @@ public:
     static bool isDirectory(const std::string& path);
     // Removes a file, or a folder with everything in it. False when nothing was there.
     static bool remove(const std::string& path);
+    // The file's bytes, or those of a write of it still on its way (FileWriteQueue).
     static std::optional<std::string> read(const std::string& path);
     // Writes to a temporary file beside the target, flushes it to disk and renames it over the
     // target. The folder must exist. New files are readable by their owner only.

@@ -6,6 +6,7 @@ namespace kit {
 
 class Database;
 struct DatabaseError;
+class FileWriteQueue;
 class Files;
 class MemorySecureStore;
 class Paths;

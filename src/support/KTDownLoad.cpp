@@ -3,6 +3,7 @@
 #include "kit/core/Log.h"
 #include "kit/net/URLError.h"
 #include "kit/net/URLResponse.h"
+#include "kit/store/FileWriteQueue.h"
 #include "kit/store/Files.h"
 #include "kit/store/Paths.h"
 
@@ -80,12 +81,15 @@ void KTDownLoad::connectionDidFinishLoading(kit::URLConnection&)
     std::string folder = rootFolder + kit::format("/%@", fileNameForPath);
     (void)kit::Files::createDirectory(rootFolder, kit::Files::Intermediates::No);
     (void)kit::Files::createDirectory(folder, kit::Files::Intermediates::No);
-    if (kit::Files::writeAtomically(path, receiveData)) {
+    // The file is written in the background; the downloader hears of it on the main thread.
+    kit::FileWriteQueue::shared().writeAtomically(path, receiveData, [self = shared_from_this(), path](bool written) {
+        if (!written) {
+            kit::log("下载失败");
+            return;
+        }
         kit::log("下载成功!存储路径为 : %@", path);
-        isFinished = true;
-    } else {
-        kit::log("下载失败");
-    }
+        self->isFinished = true;
+    });
 }
 
 }

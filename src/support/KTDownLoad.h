@@ -12,9 +12,9 @@
 namespace tamsola {
 
 // Fetches one file over HTTP into memory and, when the transfer ends, writes it to
-// Library/Caches/rootPath/fileNameForPath/fileNameForPath.typePath. Callers watch `progress`
-// while the body arrives and `isFinished` once the file is on disk. Main thread only; a running
-// transfer keeps its downloader alive until it ends.
+// Library/Caches/rootPath/fileNameForPath/fileNameForPath.typePath, in the background. Callers
+// watch `progress` while the body arrives and `isFinished` once the file is on disk. Main thread
+// only; a running transfer or write keeps its downloader alive until it ends.
 class KTDownLoad : public kit::URLConnectionDelegate, public std::enable_shared_from_this<KTDownLoad> {
 public:
     static std::shared_ptr<KTDownLoad> initWithURL(const std::string& url);

@@ -5,6 +5,7 @@
 #include "kit/net/RequestManager.h"
 #include "kit/net/TextEncoding.h"
 #include "kit/net/Url.h"
+#include "kit/store/FileWriteQueue.h"
 #include "kit/store/Files.h"
 #include "kit/store/Paths.h"
 
@@ -63,7 +64,8 @@ void PerfectNetworkHandler::getDataWithUrl(const std::string& url, Completion co
             auto text = kit::net::convertToUtf8(reply.body, reply.response.textEncodingName);
             if (!text)
                 return;
-            (void)kit::Files::writeAtomically(cacheFilePath(url), *text);
+            // Written in the background: the main thread never waits for the disk.
+            kit::FileWriteQueue::shared().writeAtomically(cacheFilePath(url), *text);
             if (shared->first)
                 shared->first(parsedReply(*text));
         },

@@ -2,6 +2,7 @@
 
 #include "kit/core/RunLoop.h"
 #include "kit/net/URLResponse.h"
+#include "kit/store/FileWriteQueue.h"
 #include "kit/store/Files.h"
 #include "kit/store/Paths.h"
 #include "support/AppFixture.h"
@@ -41,9 +42,10 @@ protected:
         d->setTypePath("mp3");
         return d;
     }
+    // Until the transfer has ended and the file (if any) is written.
     bool waitForEnd(KTDownLoad& d)
     {
-        return runUntil([&] { return !d.connection; });
+        return runUntil([&] { return !d.connection && kit::FileWriteQueue::shared().isIdle(); });
     }
 };
 

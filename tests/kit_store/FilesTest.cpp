@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "TemporaryHome.h"
+#include "kit/core/RunLoop.h"
+#include "kit/store/FileWriteQueue.h"
 #include "kit/store/Files.h"
 #include "kit/store/Paths.h"
 
@@ -163,4 +165,30 @@ TEST(Files, ReadOfWhatIsNoFileGivesNothing)
     EXPECT_EQ(Files::read(Paths::documents() + "/absent"), std::nullopt);
     EXPECT_EQ(Files::read(Paths::documents()), std::nullopt);
     EXPECT_EQ(Files::read(""), std::nullopt);
+}
+
+TEST(Files, BackgroundWritesAreReadAtOnceLandInOrderAndReportOnTheMainThread)
+{
+    TemporaryHome home;
+    auto& loop = kit::RunLoop::main();
+    loop.adoptCurrentThread();
+    loop.reset();
+    auto& queue = kit::FileWriteQueue::shared();
+    const std::string path = Paths::documents() + "/7.aa";
+    std::string big(2 * 1024 * 1024, 'x');
+    std::vector<std::string> done;
+    auto note = [&done](std::string what) { return [&done, what](bool written) { done.push_back(what + (written ? " written" : " failed")); }; };
+
+    queue.writeAtomically(path, "first", note("first"));
+    queue.writeAtomically(path, big, note("big"));
+    queue.writeAtomically(Paths::documents() + "/missing/8.aa", "x", note("missing"));
+    EXPECT_EQ(Files::read(path), big) << "a reader sees the newest bytes before they land";
+    EXPECT_FALSE(queue.isIdle());
+
+    ASSERT_TRUE(loop.runUntil([&] { return queue.isIdle(); }, 10));
+    EXPECT_EQ(done, (std::vector<std::string> { "first written", "big written", "missing failed" }));
+    EXPECT_EQ(Files::read(path), big);
+    EXPECT_EQ(queue.pendingBytes(path), std::nullopt);
+    EXPECT_EQ(entriesOf(Paths::documents()), std::vector<std::string> { "7.aa" });
+    loop.reset();
 }

@@ -12,6 +12,7 @@
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/RunLoop.h"
 #include "kit/net/NetworkActivity.h"
+#include "kit/store/FileWriteQueue.h"
 #include "kit/store/Paths.h"
 #include "kit/store/UserDefaults.h"
 #include "kit/ui/AlertView.h"
@@ -174,6 +175,7 @@ void AppFixture::type(const std::string& text)
 void AppFixture::TearDown()
 {
     settle(5);
+    kit::FileWriteQueue::shared().waitUntilWritten();
     kit::net::cancelAll();
     m_app.reset();
     m_driver.reset();
@@ -193,7 +195,7 @@ void AppFixture::useServerUrl(const std::string& url)
 
 bool AppFixture::settle(double realTimeout)
 {
-    bool settled = runUntil([] { return kit::net::inFlight() == 0; }, realTimeout);
+    bool settled = runUntil([] { return kit::net::inFlight() == 0 && kit::FileWriteQueue::shared().isIdle(); }, realTimeout);
     if (m_driver && m_driver->isLaunched())
         m_driver->settle();
     return settled;

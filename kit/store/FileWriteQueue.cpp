@@ -1,0 +1,72 @@
+#include "kit/store/FileWriteQueue.h"
+
+#include "kit/core/RunLoop.h"
+#include "kit/store/Files.h"
+
+namespace kit {
+
+FileWriteQueue& FileWriteQueue::shared()
+{
+    static FileWriteQueue queue;
+    return queue;
+}
+
+FileWriteQueue::FileWriteQueue()
+{
+    // The run loop must outlive the queue: its destructor may still deliver `done`.
+    (void)RunLoop::main();
+}
+
+void FileWriteQueue::writeAtomically(const std::string& path, std::string bytes, std::function<void(bool)> done)
+{
+    auto shared = std::make_shared<const std::string>(std::move(bytes));
+    uint64_t id;
+    {
+        std::lock_guard lock(m_mutex);
+        id = ++m_nextId;
+        m_pending[path] = { id, shared };
+        ++m_writing;
+        ++m_unfinished;
+    }
+    m_queue.async([this, path, id, shared, done = std::move(done)] {
+        bool written = Files::writeAtomically(path, *shared);
+        {
+            std::lock_guard lock(m_mutex);
+            if (auto it = m_pending.find(path); it != m_pending.end() && it->second.id == id)
+                m_pending.erase(it);
+            --m_writing;
+            if (!done)
+                --m_unfinished;
+        }
+        m_written.notify_all();
+        if (done) {
+            RunLoop::main().post([this, done, written] {
+                done(written);
+                std::lock_guard lock(m_mutex);
+                --m_unfinished;
+            });
+        }
+    });
+}
+
+std::optional<std::string> FileWriteQueue::pendingBytes(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    if (auto it = m_pending.find(path); it != m_pending.end())
+        return *it->second.bytes;
+    return std::nullopt;
+}
+
+bool FileWriteQueue::isIdle() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_unfinished == 0;
+}
+
+void FileWriteQueue::waitUntilWritten()
+{
+    std::unique_lock lock(m_mutex);
+    m_written.wait(lock, [this] { return m_writing == 0; });
+}
+
+}
