@@ -236,6 +236,7 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, std:
             });
         }
         std::weak_ptr<NavigationController> weak = weakSelf<NavigationController>();
+        m_transitionActivity.emplace();
         m_transitionTimer = RunLoop::main().schedule(transitionDuration, [weak] {
             if (auto nav = weak.lock(); nav && nav->m_pendingFinish)
                 nav->finishTransition();
@@ -251,6 +252,7 @@ void NavigationController::finishTransition()
         m_transitionTimer->invalidate();
         m_transitionTimer.reset();
     }
+    m_transitionActivity.reset();
     if (auto finish = std::move(m_pendingFinish))
         finish();
 }

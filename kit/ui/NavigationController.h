@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kit/core/Color.h"
+#include "kit/ui/ViewAnimation.h"
 #include "kit/ui/ViewController.h"
 
 namespace kit {
@@ -58,6 +60,7 @@ private:
     std::shared_ptr<View> m_container;
     bool m_barHidden { false };
     std::shared_ptr<class Timer> m_transitionTimer;
+    std::optional<ViewAnimation::Activity> m_transitionActivity;
     std::function<void()> m_pendingFinish;
 };
 

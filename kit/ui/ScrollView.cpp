@@ -358,6 +358,7 @@ void ScrollView::startAnimation(Point target, double duration, bool fromDrag)
 {
     m_animation = std::make_unique<OffsetAnimation>(OffsetAnimation { contentOffset(), target, RunLoop::main().now(), duration, fromDrag });
     m_velocity = {};
+    m_moving.emplace();
     if (!m_timer || !m_timer->isValid())
         m_timer = RunLoop::main().scheduleRepeating(frameInterval, [this](Timer&) { tick(); });
     m_lastTick = RunLoop::main().now();
@@ -368,6 +369,7 @@ void ScrollView::startDeceleration(Point velocity)
     m_animation.reset();
     m_velocity = velocity;
     m_lastTick = RunLoop::main().now();
+    m_moving.emplace();
     if (!m_timer || !m_timer->isValid())
         m_timer = RunLoop::main().scheduleRepeating(frameInterval, [this](Timer&) { tick(); });
 }
@@ -376,6 +378,7 @@ void ScrollView::stopAnimation()
 {
     m_animation.reset();
     m_velocity = {};
+    m_moving.reset();
     if (m_timer) {
         m_timer->invalidate();
         m_timer.reset();

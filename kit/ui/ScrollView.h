@@ -5,6 +5,7 @@
 
 #include "kit/ui/IndexPath.h"
 #include "kit/ui/View.h"
+#include "kit/ui/ViewAnimation.h"
 
 namespace kit {
 
@@ -152,6 +153,7 @@ private:
     Point m_velocity;
     double m_lastTick { 0 };
     std::shared_ptr<Timer> m_timer;
+    std::optional<ViewAnimation::Activity> m_moving;
     std::shared_ptr<GestureRecognizer> m_pan;
     std::shared_ptr<RefreshView> m_refreshHeader;
     std::shared_ptr<RefreshView> m_refreshFooter;
