@@ -147,7 +147,24 @@ void ScrollView::setContentSize(Size size)
         if (refresh)
             refresh->scrollViewContentSizeDidChange(*this);
     }
+    keepOffsetInRange();
     setNeedsLayout();
+}
+
+void ScrollView::frameSizeDidChange()
+{
+    keepOffsetInRange();
+}
+
+void ScrollView::keepOffsetInRange()
+{
+    // A finger or a running movement owns the offset; both come to rest within the range.
+    if (m_dragging || m_decelerating || m_animation)
+        return;
+    Point offset = contentOffset();
+    Point clamped = clampedOffset(offset);
+    if (clamped != offset)
+        applyOffset(clamped);
 }
 
 void ScrollView::setContentInset(EdgeInsets inset)

@@ -118,10 +118,13 @@ protected:
 
     // Every change of the content offset comes here first, then to the delegate.
     virtual void contentOffsetDidChange() { }
+    // A new size of the view or of its content brings a resting offset back into range.
+    void frameSizeDidChange() override;
 
 private:
     struct OffsetAnimation;
     void applyOffset(Point);
+    void keepOffsetInRange();
     void notifyDidScroll();
     void startAnimation(Point target, double duration, bool fromDrag);
     void stopAnimation();
