@@ -11,7 +11,9 @@
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
@@ -388,4 +390,40 @@ TEST_F(SignInTest, PasswordWithFormDelimitersRoundTripsAndStaysOutOfFilesAndLogs
     relaunch();
     EXPECT_EQ(screen()->password->text(), secret);
     expectNoSecretsAnywhere({ secret, "a%26b%3Dc" });
+}
+
+// The form at every screen size: where it rests, and that it comes back after the user dragged
+// it up while the keyboard was up.
+class SignInLayoutTest : public SignInTest, public ::testing::WithParamInterface<kit::Size> { };
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SignInLayoutTest, ::testing::ValuesIn(kit::Screen::phoneSizes),
+    [](const auto& info) { return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height)); });
+
+TEST_P(SignInLayoutTest, FormRestsAtTheTopAndComesBackAfterADragWithTheKeyboardUp)
+{
+    const double W = GetParam().width;
+    const double H = GetParam().height;
+    launch(GetParam());
+    auto login = screen();
+    auto expectAtRest = [&](const char* when) {
+        EXPECT_EQ(login->bottomSV->contentOffset(), (kit::Point { 0, 0 })) << when;
+        EXPECT_EQ(login->bottomSV->automaticInset(), kit::EdgeInsets {}) << when;
+        EXPECT_EQ(login->username->convertToWindow({ 0, 0 }), (kit::Point { W / 7.5, H / 2.668 })) << when;
+        EXPECT_EQ(login->LogoImageView->convertToWindow({ 0, 0 }), (kit::Point { W / 2.72, H / 9.528 })) << when;
+    };
+    expectAtRest("at launch");
+
+    driver().tapView(*login->username);
+    ASSERT_TRUE(login->username->isFirstResponder());
+    settle();
+    EXPECT_EQ(login->bottomSV->contentSize(), (kit::Size { 0, H + 200 }));
+    driver().swipe({ W / 2, H / 2 }, { W / 2, H / 2 - 150 }, 10, 1.0);
+    settle();
+    EXPECT_GT(login->bottomSV->contentOffset().y, 100) << "the form can be dragged up while the keyboard is up";
+
+    closeKeyboard();
+    settle();
+    EXPECT_EQ(login->bottomSV->contentSize(), (kit::Size { 0, 0 }));
+    expectAtRest("after the drag, keyboard closed");
+    EXPECT_TRUE(driver().findView("账号")) << "the user-id field is on screen again";
 }
