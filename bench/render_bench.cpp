@@ -9,7 +9,6 @@
 
 #include "kit/core/RunLoop.h"
 #include "kit/render/Image.h"
-#include "kit/render/ViewRenderer.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -18,6 +17,7 @@
 #include "kit/ui/ProgressView.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Slider.h"
+#include "kit/ui/ViewRenderer.h"
 #include "kit/ui/Window.h"
 
 using namespace kit;

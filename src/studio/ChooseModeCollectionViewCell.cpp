@@ -1,20 +1,20 @@
 #include "studio/ChooseModeCollectionViewCell.h"
 
-#include "app/Settings.h"
 #include "kit/core/NotificationCenter.h"
-#include "kit/net/WebImage.h"
 #include "kit/ui/CollectionViewLayoutAttributes.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/WebImage.h"
 #include "models/Slider.h"
+#include "support/Settings.h"
 
 namespace tamsola {
 
 ChooseModeCollectionViewCell::ChooseModeCollectionViewCell(const kit::Rect& frame)
     : kit::CollectionViewCell(frame)
 {
-    bgImageView = std::make_shared<kit::ImageView>();
-    titleLabel = std::make_shared<kit::Label>();
+    bgImageView = kit::make<kit::ImageView>();
+    titleLabel = kit::make<kit::Label>();
     titleLabel->setTextAlignment(kit::TextAlignment::Center);
     contentView()->addSubview(bgImageView);
     contentView()->addSubview(titleLabel);

@@ -1,17 +1,17 @@
 #include "studio/ChoosePicCollectionViewCell.h"
 
-#include "app/Settings.h"
-#include "kit/net/WebImage.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/WebImage.h"
 #include "models/Slider.h"
+#include "support/Settings.h"
 
 namespace tamsola {
 
 ChoosePicCollectionViewCell::ChoosePicCollectionViewCell(const kit::Rect& frame)
     : kit::CollectionViewCell(frame)
-    , picImageView(std::make_shared<kit::ImageView>())
-    , blockView(std::make_shared<kit::View>())
-    , logo(std::make_shared<kit::ImageView>())
+    , picImageView(kit::make<kit::ImageView>())
+    , blockView(kit::make<kit::View>())
+    , logo(kit::make<kit::ImageView>())
 {
     picImageView->setContentMode(kit::ContentMode::ScaleAspectFill);
     picImageView->setClipsToBounds(true);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "app/AppDelegate.h"
-#include "app/Settings.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/RunLoop.h"
@@ -18,6 +17,7 @@
 #include "kit/ui/AlertView.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
+#include "support/Settings.h"
 
 namespace fs = std::filesystem;
 
