@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/Localization.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
@@ -139,6 +140,16 @@ TEST_F(NavigationTest, BarShowsTitlesBackButtonAndRightItem)
     EXPECT_EQ(bar->backButton()->titleLabel()->textColor(), Color::systemBlue());
     bar->setTintColor(Color::white());
     EXPECT_EQ(bar->backButton()->titleLabel()->textColor(), Color::white()) << "bar items follow the bar's tint";
+
+    // Over a screen without a title (B shows a title view only): the platform's own word.
+    nav->pushViewController(make<Screen>("C"), Animated::No);
+    EXPECT_EQ(bar->backButton()->currentTitle(), "\u2039 Back");
+    nav->popViewController(Animated::No);
+    Localization::setLanguage(Language::SimplifiedChinese);
+    nav->pushViewController(make<Screen>("D"), Animated::No);
+    EXPECT_EQ(bar->backButton()->currentTitle(), "\u2039 返回");
+    Localization::setLanguage(Language::English);
+    nav->popViewController(Animated::No);
 
     Point back = bar->backButton()->convertToWindow(bar->backButton()->bounds().center());
     tap(back);
