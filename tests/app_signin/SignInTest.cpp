@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <httplib.h>
 #include <mutex>
 #include <thread>
@@ -7,6 +8,7 @@
 #include "home/MainViewController.h"
 #include "kit/store/Database.h"
 #include "kit/store/Files.h"
+#include "kit/store/Paths.h"
 #include "kit/store/PropertyList.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
@@ -426,4 +428,36 @@ TEST_P(SignInLayoutTest, FormRestsAtTheTopAndComesBackAfterADragWithTheKeyboardU
     EXPECT_EQ(login->bottomSV->contentSize(), (kit::Size { 0, 0 }));
     expectAtRest("after the drag, keyboard closed");
     EXPECT_TRUE(driver().findView("账号")) << "the user-id field is on screen again";
+}
+
+// Two installations of the application (two home folders) on one secure store: each keeps the
+// passwords it stored, so each account row keeps its first password.
+TEST_F(SignInTest, TwoInstallationsKeepTheirOwnPasswords)
+{
+    ReplyServer replies;
+    replies.setBody(R"({"id": 3, "name": "x", "is_teacher": "false"})");
+    useServerUrl(replies.url());
+    launch();
+    signIn("s1", "first");
+    ASSERT_TRUE(home());
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "tamsola-home-XXXXXX").string();
+    const std::string other = ::mkdtemp(pattern.data());
+    kit::Paths::setHome(other);
+    relaunch();
+    ASSERT_FALSE(home()) << "the other installation has no account file";
+    signIn("s1", "second");
+    ASSERT_TRUE(home());
+
+    kit::Paths::setHome(AppFixture::home());
+    relaunch();
+    ASSERT_TRUE(home()) << "signed in from the account file";
+    EXPECT_EQ(screen()->password->text(), "first");
+    navigation()->popToRootViewController(kit::Animated::No);
+    settle();
+    screen()->password->setText("");
+    driver().tapView(*screen()->username);
+    tap("s1");
+    EXPECT_EQ(screen()->password->text(), "first");
+    std::filesystem::remove_all(other);
 }
