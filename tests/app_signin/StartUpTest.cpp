@@ -230,7 +230,7 @@ TEST_F(StartUpTest, AccountFileWithANulInATextCountsAsAbsent)
     bool first = true;
     for (const char* sample : { "nul-in-key.bplist", "nul-in-text.bplist" }) {
         SCOPED_TRACE(sample);
-        auto bytes = kit::Files::read(std::string(TAMSOLA_SOURCE_DIR) + "/fuzz/seeds/plist_fuzz/" + sample);
+        auto bytes = kit::Files::read(std::string(TAMSOLA_SOURCE_DIR) + "/fuzz/corpus/plist_fuzz/" + sample);
         ASSERT_TRUE(bytes);
         ASSERT_TRUE(kit::Files::writeAtomically(tamsola::AccountFile::path(), *bytes));
         if (first)

@@ -210,7 +210,7 @@ TEST(PropertyList, BinaryListsWithANulInAUtf16TextAreUnreadable)
 {
     TemporaryHome home;
     auto sample = [](const char* name) {
-        return Files::read(std::string(TAMSOLA_SOURCE_DIR) + "/fuzz/seeds/plist_fuzz/" + name).value_or("");
+        return Files::read(std::string(TAMSOLA_SOURCE_DIR) + "/fuzz/corpus/plist_fuzz/" + name).value_or("");
     };
     EXPECT_EQ(PropertyList::parse(sample("utf16-text.bplist")), Value::dictionary({ { "name", "王小明" } }));
     for (const char* name : { "nul-in-key.bplist", "nul-in-text.bplist" }) {
