@@ -66,6 +66,9 @@ protected:
 
 TEST_F(HomeShellTest, WaitingOverlayCoversStartUpUntilTheFirstArticlesArrive)
 {
+    // The articles come a moment later, so that a fast machine cannot finish the whole start-up
+    // chain while the application is still launching.
+    server().setFault("/api/articles.json", { standin::Fault::Kind::Delay, 0.3, 1 });
     showHome();
     auto overlay = kit::ProgressHUD::hudForView(*home->view());
     ASSERT_NE(overlay, nullptr);
