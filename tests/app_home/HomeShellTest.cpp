@@ -66,9 +66,9 @@ protected:
 
 TEST_F(HomeShellTest, WaitingOverlayCoversStartUpUntilTheFirstArticlesArrive)
 {
-    // The articles come a moment later, so that a fast machine cannot finish the whole start-up
-    // chain while the application is still launching.
-    server().setFault("/api/articles.json", { standin::Fault::Kind::Delay, 0.3, 1 });
+    // The first articles reply is held back a little, so that start-up cannot finish before the
+    // overlay is looked at.
+    server().setFault("/api/articles.json", standin::Fault { standin::Fault::Kind::Delay, 0.5, 1 });
     showHome();
     auto overlay = kit::ProgressHUD::hudForView(*home->view());
     ASSERT_NE(overlay, nullptr);
