@@ -1,6 +1,7 @@
 #include "kit/store/SecretServiceStore.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include <libsecret/secret.h>
 
@@ -11,50 +12,28 @@ namespace kit {
 
 namespace {
 
+SecretSchema textSchema(const char* name, std::initializer_list<const char*> attributes)
+{
+    SecretSchema schema {};
+    schema.name = name;
+    schema.flags = SECRET_SCHEMA_NONE;
+    size_t i = 0;
+    for (const char* attribute : attributes)
+        schema.attributes[i++] = { attribute, SECRET_SCHEMA_ATTRIBUTE_STRING };
+    return schema;
+}
+
 // Items of this installation: the home folder, the service and the account.
 const SecretSchema* schema()
 {
-    static const SecretSchema s_schema = {
-        "org.tamsola.InstallationSecret",
-        SECRET_SCHEMA_NONE,
-        {
-            { "home", SECRET_SCHEMA_ATTRIBUTE_STRING },
-            { "service", SECRET_SCHEMA_ATTRIBUTE_STRING },
-            { "account", SECRET_SCHEMA_ATTRIBUTE_STRING },
-            { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING },
-        },
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-    };
+    static const SecretSchema s_schema = textSchema("org.tamsola.InstallationSecret", { "home", "service", "account" });
     return &s_schema;
 }
 
 // Items written before secrets were kept apart by installation: service and account only.
 const SecretSchema* legacySchema()
 {
-    static const SecretSchema s_schema = {
-        "org.tamsola.SecureStore",
-        SECRET_SCHEMA_NONE,
-        {
-            { "service", SECRET_SCHEMA_ATTRIBUTE_STRING },
-            { "account", SECRET_SCHEMA_ATTRIBUTE_STRING },
-            { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING },
-        },
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-    };
+    static const SecretSchema s_schema = textSchema("org.tamsola.SecureStore", { "service", "account" });
     return &s_schema;
 }
 
