@@ -87,6 +87,11 @@ void KTDownLoad::connectionDidFinishLoading(kit::URLConnection&)
             kit::log("下载失败");
             return;
         }
+        if (self->acceptsFile && !self->acceptsFile(path)) {
+            kit::Files::remove(path);
+            kit::log("错误原因 : %@", "the file is not what was asked for");
+            return;
+        }
         kit::log("下载成功!存储路径为 : %@", path);
         self->isFinished = true;
     });
