@@ -31,6 +31,8 @@ Image::~Image()
 
 namespace {
 
+cairo_surface_t* renderSvgToSize(const std::string& path, int width, int height);
+
 size_t surfaceBytes(cairo_surface_t* surface)
 {
     return size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface));
@@ -49,14 +51,18 @@ cairo_surface_t* Image::scaledSurface(int width, int height) const
             if (scaled.width == width && scaled.height == height)
                 return scaled.surface;
         }
-        surface = cairo_image_surface_create(cairo_image_surface_get_format(m_surface), width, height);
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, double(width) / pixelWidth(), double(height) / pixelHeight());
-        cairo_set_source_surface(cr, m_surface, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+        if (!m_vectorSource.empty())
+            surface = renderSvgToSize(m_vectorSource, width, height);
+        if (!surface) {
+            surface = cairo_image_surface_create(cairo_image_surface_get_format(m_surface), width, height);
+            cairo_t* cr = cairo_create(surface);
+            cairo_scale(cr, double(width) / pixelWidth(), double(height) / pixelHeight());
+            cairo_set_source_surface(cr, m_surface, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+        }
         if (m_scaled.size() >= 4) {
             change -= static_cast<std::ptrdiff_t>(surfaceBytes(m_scaled.front().surface));
             cairo_surface_destroy(m_scaled.front().surface);
@@ -269,7 +275,7 @@ cairo_surface_t* decodeJpeg(std::string_view bytes, Size needed, bool& reduced)
     return surface;
 }
 
-cairo_surface_t* renderSvg(const std::string& path, double scale)
+RsvgHandle* openSvg(const std::string& path, double& width, double& height)
 {
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
@@ -279,20 +285,21 @@ cairo_surface_t* renderSvg(const std::string& path, double scale)
         return nullptr;
     }
     rsvg_handle_set_dpi(handle, 72);
-    double width = 0;
-    double height = 0;
     if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) || width <= 0 || height <= 0) {
         g_object_unref(handle);
         return nullptr;
     }
-    int pw = static_cast<int>(std::ceil(width * scale));
-    int ph = static_cast<int>(std::ceil(height * scale));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    return handle;
+}
+
+cairo_surface_t* renderSvgHandle(RsvgHandle* handle, int width, int height)
+{
+    GError* error = nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
-    RsvgRectangle viewport { 0, 0, pw * 1.0, ph * 1.0 };
+    RsvgRectangle viewport { 0, 0, width * 1.0, height * 1.0 };
     bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
     cairo_destroy(cr);
-    g_object_unref(handle);
     if (error)
         g_error_free(error);
     if (!ok) {
@@ -300,6 +307,30 @@ cairo_surface_t* renderSvg(const std::string& path, double scale)
         return nullptr;
     }
     return surface;
+}
+
+cairo_surface_t* renderSvg(const std::string& path, double scale)
+{
+    double width = 0;
+    double height = 0;
+    RsvgHandle* handle = openSvg(path, width, height);
+    if (!handle)
+        return nullptr;
+    cairo_surface_t* surface = renderSvgHandle(handle, static_cast<int>(std::ceil(width * scale)), static_cast<int>(std::ceil(height * scale)));
+    g_object_unref(handle);
+    return surface;
+}
+
+cairo_surface_t* renderSvgToSize(const std::string& path, int width, int height)
+{
+    double intrinsicWidth = 0;
+    double intrinsicHeight = 0;
+    RsvgHandle* handle = openSvg(path, intrinsicWidth, intrinsicHeight);
+    if (!handle)
+        return nullptr;
+    cairo_surface_t* surface = renderSvgHandle(handle, width, height);
+    g_object_unref(handle);
+    return surface ? withoutAlphaIfOpaque(surface) : nullptr;
 }
 
 std::mutex& namedMutex()
@@ -382,8 +413,11 @@ std::shared_ptr<Image> Image::named(const std::string& name)
     } else if (fs::exists(dir / (base + ".png"), ec)) {
         image = decode(readFile(dir / (base + ".png")));
     } else if (fs::exists(dir / (base + ".svg"), ec)) {
-        if (auto* surface = renderSvg((dir / (base + ".svg")).string(), 2))
-            image = std::shared_ptr<Image>(new Image(surface, 2));
+        std::string source = (dir / (base + ".svg")).string();
+        if (auto* surface = renderSvg(source, 2)) {
+            image = std::shared_ptr<Image>(new Image(withoutAlphaIfOpaque(surface), 2));
+            image->m_vectorSource = source;
+        }
     } else if (fs::exists(dir / (base + ".jpg"), ec)) {
         image = decode(readFile(dir / (base + ".jpg")));
     }

@@ -62,6 +62,8 @@ private:
     cairo_surface_t* m_surface { nullptr };
     double m_scale { 1 };
     bool m_reduced { false };
+    // A picture drawn from an SVG file is drawn again from it at other sizes, not resampled.
+    std::string m_vectorSource;
     struct Scaled {
         int width;
         int height;

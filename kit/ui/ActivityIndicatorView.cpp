@@ -23,15 +23,29 @@ ActivityIndicatorView::~ActivityIndicatorView()
 {
     if (m_counted)
         --s_animating;
+    if (m_tick)
+        m_tick->invalidate();
 }
 
 void ActivityIndicatorView::updateCount()
 {
     bool counted = m_animating && window();
-    if (counted != m_counted) {
-        m_counted = counted;
-        s_animating += counted ? 1 : -1;
-    }
+    if (counted == m_counted)
+        return;
+    m_counted = counted;
+    s_animating += counted ? 1 : -1;
+    if (m_tick)
+        m_tick->invalidate();
+    m_tick.reset();
+    if (!counted)
+        return;
+    // The wheel turns by one spoke twelve times a second: each turn is a repaint of the wheel.
+    m_tick = RunLoop::main().scheduleRepeating(1.0 / spokes, [weak = weakSelf()](Timer& timer) {
+        if (auto self = weak.lock())
+            self->setNeedsDisplay();
+        else
+            timer.invalidate();
+    });
 }
 
 int ActivityIndicatorView::animatingCount()
@@ -81,10 +95,10 @@ void ActivityIndicatorView::draw(Painter& painter)
     double radius = std::min(b.width(), b.height()) / 2;
     double inner = radius * 0.45;
     double lineWidth = radius * (m_style == Style::WhiteLarge ? 0.16 : 0.18);
-    int head = static_cast<int>(std::floor(std::fmod(RunLoop::main().now(), 1.0) * 12));
-    for (int i = 0; i < 12; ++i) {
+    int head = static_cast<int>(std::floor(std::fmod(RunLoop::main().now(), 1.0) * spokes));
+    for (int i = 0; i < spokes; ++i) {
         double angle = i * M_PI / 6 - M_PI / 2;
-        int age = (head - i + 12) % 12;
+        int age = (head - i + spokes) % spokes;
         double alpha = m_animating ? 1.0 - age / 14.0 : 0.3 + 0.7 * (i == 0);
         Point from { b.midX() + std::cos(angle) * inner, b.midY() + std::sin(angle) * inner };
         Point to { b.midX() + std::cos(angle) * (radius - lineWidth / 2), b.midY() + std::sin(angle) * (radius - lineWidth / 2) };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "kit/core/Forward.h"
 #include "kit/ui/View.h"
 
 namespace kit {
@@ -26,7 +29,7 @@ public:
     bool hidesWhenStopped() const { return m_hidesWhenStopped; }
     void setHidesWhenStopped(bool);
 
-    // How many indicators spin in a window (the shell keeps repainting while any do).
+    // How many indicators spin in a window.
     static int animatingCount();
 
     Size sizeThatFits(Size) const override;
@@ -36,8 +39,10 @@ protected:
     void didMoveToWindow() override { updateCount(); }
 
 private:
+    static constexpr int spokes = 12;
     void updateCount();
     bool m_counted { false };
+    std::shared_ptr<Timer> m_tick;
     Style m_style;
     Color m_color;
     bool m_animating { false };

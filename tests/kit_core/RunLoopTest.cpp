@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -63,6 +65,39 @@ TEST_F(RunLoopTest, InvalidatedTimerNeverFiresAndPostsFromOtherThreadsRunOnMain)
     worker.join();
     EXPECT_TRUE(loop.runUntil([&] { return ranOn != std::thread::id(); }, 2));
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST_F(RunLoopTest, ASleepingLoopWakesForWorkFromAnotherThreadAndTellsTheHost)
+{
+    auto& loop = RunLoop::main();
+    loop.setClock(nullptr);
+    std::atomic<int> hostWoken { 0 };
+    loop.setWakeHandler([&] { ++hostWoken; });
+    loop.post([] {});
+    EXPECT_EQ(hostWoken, 0) << "the main thread's own posts need no waking";
+    loop.runOnce(0);
+
+    auto began = std::chrono::steady_clock::now();
+    bool ran = false;
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        loop.post([&] { ran = true; });
+    });
+    loop.runOnce(30);
+    worker.join();
+    EXPECT_TRUE(ran);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20)) << "woken by the post, not by the time limit";
+    EXPECT_EQ(hostWoken, 1);
+
+    std::thread waker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        loop.wakeUp();
+    });
+    began = std::chrono::steady_clock::now();
+    loop.waitForWork(30);
+    waker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
+    loop.setWakeHandler(nullptr);
 }
 
 TEST(NotificationCenter, DeliversInOrderUntilTokenDies)

@@ -9,6 +9,7 @@
 #include "support/TestImages.h"
 
 #include "kit/render/Image.h"
+#include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -219,6 +220,28 @@ TEST_F(RenderTest, DamageRepaintPaintsWhatChangedAsAWholeRepaintWould)
         EXPECT_EQ(check.repaintAndCompare(), "");
         EXPECT_LE(check.paintedShare(), step.maxShare);
     }
+}
+
+TEST_F(RenderTest, ASpinningWheelRepaintsItselfAsItTurns)
+{
+    auto wheel = make<ActivityIndicatorView>(ActivityIndicatorView::Style::Gray);
+    wheel->setCenter({ 160, 284 });
+    window->addSubview(wheel);
+    wheel->startAnimating();
+    RepaintCheck check(*window);
+    int turns = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        advance(1.0 / 60);
+        EXPECT_EQ(check.repaintAndCompare(), "");
+        EXPECT_LE(check.paintedShare(), 0.01);
+        turns += check.paintedShare() > 0;
+    }
+    EXPECT_GE(turns, 5) << "twelve turns a second";
+    wheel->stopAnimating();
+    EXPECT_EQ(check.repaintAndCompare(), "");
+    advance(1);
+    EXPECT_EQ(check.repaintAndCompare(), "");
+    EXPECT_EQ(check.paintedShare(), 0) << "a stopped wheel asks for nothing";
 }
 
 TEST(ImageTest, DecodesPngAndJpegAndRefusesOtherBytes)

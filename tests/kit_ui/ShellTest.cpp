@@ -39,12 +39,47 @@ TEST(ShellTest, RunsHeadlessAndWritesTheWindowWhenAsked)
 
 TEST(ShellTest, ReadsItsOptions)
 {
-    std::string args[] = { "tamsola", "--screen", "414x736", "--run-for", "2.5", "--screenshot", "/tmp/x.png" };
-    char* argv[] = { args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), args[5].data(), args[6].data() };
-    ShellOptions options = shellOptionsFromArguments(7, argv);
+    std::string args[] = { "tamsola", "--screen", "414x736", "--run-for", "2.5", "--screenshot", "/tmp/x.png", "--scale", "1.5" };
+    char* argv[] = { args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), args[5].data(), args[6].data(),
+        args[7].data(), args[8].data() };
+    ShellOptions options = shellOptionsFromArguments(9, argv);
     EXPECT_EQ(options.screen, (Size { 414, 736 }));
     EXPECT_EQ(options.runFor, 2.5);
     EXPECT_EQ(options.screenshotPath, "/tmp/x.png");
+    EXPECT_EQ(options.scale, 1.5);
+    EXPECT_EQ(shellOptionsFromArguments(1, argv).scale, 0) << "without --scale the shell fits the window to the display";
+}
+
+TEST(ShellTest, TheWindowTakesTheLargestScaleThatFitsTheDisplay)
+{
+    struct Case {
+        Size screen;
+        Size usable;
+        double scale;
+    };
+    const Case cases[] = {
+        { { 375, 667 }, { 2560, 1400 }, 2 },
+        { { 375, 667 }, { 1920, 1334 }, 2 },
+        { { 375, 667 }, { 1920, 1333 }, 1.95 },
+        { { 375, 667 }, { 1920, 1050 }, 1.55 },
+        { { 375, 667 }, { 1366, 738 }, 1.1 },
+        { { 414, 736 }, { 1920, 1050 }, 1.4 },
+        { { 320, 480 }, { 1920, 1050 }, 2 },
+        { { 320, 568 }, { 1280, 994 }, 1.75 },
+        { { 375, 667 }, { 700, 667 }, 1 },
+        { { 375, 667 }, { 1024, 600 }, 1 },
+        { { 375, 667 }, { 500, 2000 }, 1.3 },
+        { { 375, 667 }, { 0, 0 }, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.width << "x" << c.screen.height << " in " << c.usable.width << "x" << c.usable.height);
+        double scale = windowScaleToFit(c.screen, c.usable);
+        EXPECT_DOUBLE_EQ(scale, c.scale);
+        if (scale > 1) {
+            EXPECT_LE(c.screen.width * scale, c.usable.width);
+            EXPECT_LE(c.screen.height * scale, c.usable.height);
+        }
+    }
 }
 
 TEST(ShellTest, ScreenPresetsAreTwoPositiveNumbers)
