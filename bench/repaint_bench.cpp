@@ -1,6 +1,8 @@
 // Repaint of the application's own busiest screens at 2x, signed in against the stand-in server:
-// the home screen (banner, grade strip, article tiles) and the long article page. Each figure is
-// set against a memcpy of the same frame measured in the same run.
+// the whole home screen (banner, grade strip, article tiles) and the long article page, each set
+// against a memcpy of the same frame measured in the same run; and the frames the shell paints
+// when only part of the screen changes (a banner page turn, a playback progress tick), with the
+// share of the frame's pixels they paint.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "kit/ui/Window.h"
 #include "models/Slider.h"
 #include "studio/ReadViewController.h"
+#include "studio/SoundReadViewController.h"
 
 namespace {
 
@@ -167,45 +170,100 @@ static void BM_RepaintArticlePage(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintArticlePage)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// Frames painted as the shell paints them (only what changed) onto one surface: their times and
+// the largest share of the frame's pixels one of them painted.
+struct PartialFrames {
+    kit::Window& window;
+    Frame frame { window };
+    double pixels { 0 };
+    std::vector<double> times;
+    double maxShare { 0 };
+
+    explicit PartialFrames(kit::Window& w)
+        : window(w)
+    {
+        kit::ViewRenderer::renderDamage(window, frame.surface, 2, true);
+        pixels = double(cairo_image_surface_get_width(frame.surface)) * cairo_image_surface_get_height(frame.surface);
+    }
+    void paint()
+    {
+        auto start = Clock::now();
+        auto rects = kit::ViewRenderer::renderDamage(window, frame.surface, 2);
+        double elapsed = microsecondsSince(start);
+        if (rects.empty())
+            return;
+        double painted = 0;
+        for (auto& r : rects)
+            painted += double(r.width) * r.height;
+        maxShare = std::max(maxShare, painted / pixels);
+        times.push_back(elapsed);
+    }
+    void report(benchmark::State& state, const char* what)
+    {
+        double median = medianOf(times);
+        double copy = frame.memcpyMicroseconds();
+        state.counters[what] = double(times.size());
+        state.counters["frame_us"] = median;
+        state.counters["memcpy_us"] = copy;
+        state.counters["ratio_to_memcpy"] = median / copy;
+        state.counters["painted_share_max"] = maxShare;
+    }
+};
+
 // The banner turns a page every five seconds: the frames of the turn, as the shell paints them
 // (only what changed), against a whole frame.
 static void BM_BannerStep(benchmark::State& state)
 {
     Session session;
-    kit::Window& window = session.window();
-    Frame frame(window);
-    double copy = frame.memcpyMicroseconds();
-    kit::ViewRenderer::renderDamage(window, frame.surface, 2, true);
-    double pixels = double(cairo_image_surface_get_width(frame.surface)) * cairo_image_surface_get_height(frame.surface);
-    std::vector<double> times;
-    double maxShare = 0;
-    int frames = 0;
+    PartialFrames frames(session.window());
     for (auto _ : state) {
         // From just before one page turn to its end, at sixty frames a second.
         auto& loop = kit::RunLoop::main();
-        auto next = loop.nextFireTime();
-        if (next)
+        if (auto next = loop.nextFireTime())
             session.driver.advance(std::max(0.0, *next - loop.now()));
         for (int i = 0; i < 30; ++i) {
             session.driver.advance(1.0 / 60);
-            auto start = Clock::now();
-            auto rects = kit::ViewRenderer::renderDamage(window, frame.surface, 2);
-            double elapsed = microsecondsSince(start);
-            if (rects.empty())
-                continue;
-            double painted = 0;
-            for (auto& r : rects)
-                painted += double(r.width) * r.height;
-            maxShare = std::max(maxShare, painted / pixels);
-            times.push_back(elapsed);
-            ++frames;
+            frames.paint();
         }
     }
-    double median = medianOf(times);
-    state.counters["frames"] = frames;
-    state.counters["frame_us"] = median;
-    state.counters["memcpy_us"] = copy;
-    state.counters["ratio_to_memcpy"] = median / copy;
-    state.counters["painted_share_max"] = maxShare;
+    frames.report(state, "frames");
 }
 BENCHMARK(BM_BannerStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Playing a take back on the recording screen: every 0.05 s the progress slider moves. Reached
+// as a user reaches it, from the home screen through the pickers, with one take recorded.
+static void BM_ProgressTick(benchmark::State& state)
+{
+    setenv("TAMSOLA_AUDIO", "null", 0);
+    Session session;
+    const char* lines[] = { "tap \"静夜思\"", "wait 1", "tap \"开始\\n朗读\"", "wait 1", "settle", "tap \"春江花月\"", "settle",
+        "tap \"下一步\"", "wait 1", "settle", "tap-at 70 170", "settle", "tap \"下一步\"", "wait 1", "settle", "tap \"独自朗读\"",
+        "tap \"开始阅读\"", "settle", "wait 1", "settle", "tap \"同意\"", "wait 1", "tap-at 187 637", "wait 3", "tap-at 187 637",
+        "wait 1" };
+    for (const char* line : lines) {
+        std::string error;
+        if (!session.driver.runLine(line, error)) {
+            state.SkipWithError(("the recording screen was not reached: " + error).c_str());
+            return;
+        }
+    }
+    auto* nav = dynamic_cast<kit::NavigationController*>(session.app->window->rootViewController().get());
+    auto screen = nav ? std::dynamic_pointer_cast<tamsola::SoundReadViewController>(nav->topViewController()) : nullptr;
+    if (!screen) {
+        state.SkipWithError("no recording screen");
+        return;
+    }
+    PartialFrames frames(session.window());
+    for (auto _ : state) {
+        screen->playButtonAction();
+        kit::ViewRenderer::renderDamage(frames.window, frames.frame.surface, 2);
+        for (int i = 0; i < 20; ++i) {
+            session.driver.advance(tamsola::SoundReadViewController::progressInterval);
+            frames.paint();
+        }
+        screen->playButtonAction();
+        kit::ViewRenderer::renderDamage(frames.window, frames.frame.surface, 2);
+    }
+    frames.report(state, "ticks");
+}
+BENCHMARK(BM_ProgressTick)->Unit(benchmark::kMillisecond)->Iterations(3);

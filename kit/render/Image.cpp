@@ -99,6 +99,11 @@ std::shared_ptr<Image> Image::fromSurface(cairo_surface_t* surface, double scale
     return std::shared_ptr<Image>(new Image(cairo_surface_reference(surface), scale > 0 ? scale : 1));
 }
 
+bool Image::isOpaque() const
+{
+    return cairo_image_surface_get_format(m_surface) == CAIRO_FORMAT_RGB24;
+}
+
 Size Image::size() const
 {
     return { pixelWidth() / m_scale, pixelHeight() / m_scale };

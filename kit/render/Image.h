@@ -44,6 +44,8 @@ public:
     int pixelWidth() const;
     int pixelHeight() const;
     cairo_surface_t* surface() const { return m_surface; }
+    // Every pixel opaque (a photograph, or a picture without transparency).
+    bool isOpaque() const;
     // Whether the bitmap was decoded smaller than the picture the bytes hold.
     bool isReduced() const { return m_reduced; }
     // The bitmap resampled to a pixel size (kept for the last few sizes asked for).

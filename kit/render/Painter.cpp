@@ -452,8 +452,26 @@ void Painter::drawText(std::string_view text, const Rect& box, const Font& font,
             x = box.maxX() - w;
     }
     setColor(m_cr, c);
-    cairo_move_to(m_cr, x, box.y());
-    pango_cairo_show_layout(m_cr, layout);
+    if (pango_layout_get_line_count(layout) > 1) {
+        // Line by line, leaving out the lines outside the clip: a long text mostly lies outside.
+        double clipTop, clipBottom, ignored;
+        cairo_clip_extents(m_cr, &ignored, &clipTop, &ignored, &clipBottom);
+        PangoLayoutIter* line = pango_layout_get_iter(layout);
+        do {
+            PangoRectangle ink, logical;
+            pango_layout_iter_get_line_extents(line, &ink, &logical);
+            double top = box.y() + double(std::min(ink.y, logical.y)) / PANGO_SCALE;
+            double bottom = box.y() + double(std::max(ink.y + ink.height, logical.y + logical.height)) / PANGO_SCALE;
+            if (bottom < clipTop || top > clipBottom)
+                continue;
+            cairo_move_to(m_cr, x + double(logical.x) / PANGO_SCALE, box.y() + double(pango_layout_iter_get_baseline(line)) / PANGO_SCALE);
+            pango_cairo_show_layout_line(m_cr, pango_layout_iter_get_line_readonly(line));
+        } while (pango_layout_iter_next_line(line));
+        pango_layout_iter_free(line);
+    } else {
+        cairo_move_to(m_cr, x, box.y());
+        pango_cairo_show_layout(m_cr, layout);
+    }
     cairo_restore(m_cr);
     if (m_ink) {
         PangoRectangle ink, logical;

@@ -42,6 +42,15 @@ Size ImageView::sizeThatFits(Size) const
     return m_image ? m_image->size() : Size {};
 }
 
+Rect ImageView::opaqueContentRect() const
+{
+    // An opaque picture stretched over the bounds, or filling them under a clip, covers them.
+    bool covers = contentMode() == ContentMode::ScaleToFill || (contentMode() == ContentMode::ScaleAspectFill && clipsToBounds());
+    if (!m_image || !m_image->isOpaque() || !covers || alpha() < 1)
+        return {};
+    return bounds();
+}
+
 void ImageView::draw(Painter& painter)
 {
     if (m_image)

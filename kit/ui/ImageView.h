@@ -23,6 +23,7 @@ public:
 
     Size sizeThatFits(Size) const override;
     void draw(Painter&) override;
+    Rect opaqueContentRect() const override;
 
 private:
     std::shared_ptr<Image> m_image;

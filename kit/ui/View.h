@@ -124,6 +124,9 @@ public:
     // one of its properties changing must call it.
     virtual void draw(Painter&) { }
     void setNeedsDisplay();
+    // The part of bounds() that draw() covers with opaque pixels, if any: the renderer paints
+    // nothing that lies under it.
+    virtual Rect opaqueContentRect() const { return {}; }
 
     // Hit-testing in the view's own coordinates.
     virtual View* hitTest(Point);

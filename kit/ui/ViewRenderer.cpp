@@ -203,6 +203,13 @@ void ViewRenderer::collectOccluders(View& view, Point offset, const Rect& clip, 
         if (pixels.width * pixels.height >= 256)
             pass.occluders.push_back({ view.m_paintOrder, pixels });
     }
+    if (Rect content = view.opaqueContentRect(); opaque && !content.isEmpty()) {
+        Rect bounds = view.bounds();
+        Rect inWindow = content.offsetBy(frame.x() - bounds.x(), frame.y() - bounds.y());
+        auto pixels = insidePixels(solidPart(view, inWindow).intersection(clip), pass.scale);
+        if (pixels.width * pixels.height >= 256)
+            pass.occluders.push_back({ view.m_paintOrder, pixels });
+    }
     Rect childClip = view.clipsToBounds() ? clip.intersection(solidPart(view, frame)) : clip;
     Rect bounds = view.bounds();
     Point childOffset { frame.x() - bounds.x(), frame.y() - bounds.y() };
