@@ -48,7 +48,7 @@ void ShareClient::setHandoff(std::shared_ptr<ShareHandoff> handoff)
 
 std::shared_ptr<ShareSheet> ShareClient::showShareSheet(const std::shared_ptr<View>& view, ShareParameters parameters, StateHandler handler)
 {
-    auto sheet = std::make_shared<ShareSheet>(m_targets);
+    auto sheet = make<ShareSheet>(m_targets);
     sheet->setFrame(view ? view->bounds() : Rect {});
     sheet->setChoiceHandler([this, parameters = std::move(parameters), handler = std::move(handler)](std::optional<ShareTarget> target) {
         if (!target) {

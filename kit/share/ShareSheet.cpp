@@ -7,7 +7,7 @@ namespace kit {
 
 static std::shared_ptr<Button> sheetButton(const std::string& title)
 {
-    auto button = std::make_shared<Button>(ButtonType::Custom);
+    auto button = make<Button>(ButtonType::Custom);
     button->setTitle(title);
     button->setTitleColor(Color::black());
     button->setFont(Font::systemFont(17));
@@ -18,12 +18,12 @@ static std::shared_ptr<Button> sheetButton(const std::string& title)
 ShareSheet::ShareSheet(std::vector<ShareTarget> targets)
     : m_targets(std::move(targets))
 {
-    m_cover = std::make_shared<Control>();
+    m_cover = make<Control>();
     m_cover->setBackgroundColor(Color::rgb(0, 0, 0, 0.4));
     m_cover->addTarget(ControlEvent::TouchUpInside, [this](Control&) { choose(std::nullopt); });
     addSubview(m_cover);
 
-    m_panel = std::make_shared<View>();
+    m_panel = make<View>();
     m_panel->setBackgroundColor(Color::white(0.9));
     addSubview(m_panel);
     for (auto target : m_targets) {

@@ -29,11 +29,11 @@ AlertView::AlertView(std::string title, std::string message, std::weak_ptr<Alert
     }
     for (auto& other : otherButtonTitles)
         m_buttonTitles.push_back(std::move(other));
-    m_titleLabel = std::make_shared<Label>();
+    m_titleLabel = make<Label>();
     m_titleLabel->setFont(Font::boldSystemFont(17));
     m_titleLabel->setTextAlignment(TextAlignment::Center);
     m_titleLabel->setNumberOfLines(0);
-    m_messageLabel = std::make_shared<Label>();
+    m_messageLabel = make<Label>();
     m_messageLabel->setFont(Font::systemFont(13));
     m_messageLabel->setTextAlignment(TextAlignment::Center);
     m_messageLabel->setNumberOfLines(0);
@@ -90,11 +90,11 @@ void AlertView::removeAll()
 
 void AlertView::show()
 {
-    auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+    auto me = self<AlertView>();
     auto& alerts = queue();
-    if (std::find(alerts.begin(), alerts.end(), self) != alerts.end())
+    if (std::find(alerts.begin(), alerts.end(), me) != alerts.end())
         return;
-    alerts.push_back(self);
+    alerts.push_back(me);
     if (alerts.size() == 1)
         present();
 }
@@ -125,11 +125,11 @@ void AlertView::rebuild()
     m_titleLabel->setText(m_title);
     m_messageLabel->setText(m_message);
     for (long i = 0; i < numberOfButtons(); ++i) {
-        auto button = std::make_shared<Button>(ButtonType::System);
+        auto button = make<Button>(ButtonType::System);
         button->setTitle(m_buttonTitles[static_cast<size_t>(i)]);
         button->setFont(i == m_cancelIndex ? Font::boldSystemFont(17) : Font::systemFont(17));
         button->setTitleColor(Color::systemBlue());
-        std::weak_ptr<AlertView> weak = std::static_pointer_cast<AlertView>(shared_from_this());
+        auto weak = weakSelf<AlertView>();
         button->addTarget(ControlEvent::TouchUpInside, [weak, i](Control&) {
             if (auto alert = weak.lock())
                 alert->dismissWithClickedButtonIndex(i, Animated::Yes);
@@ -143,9 +143,9 @@ void AlertView::rebuild()
 
 void AlertView::dismissWithClickedButtonIndex(long index, Animated)
 {
-    auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+    auto me = self<AlertView>();
     auto& alerts = queue();
-    auto it = std::find(alerts.begin(), alerts.end(), self);
+    auto it = std::find(alerts.begin(), alerts.end(), me);
     if (it == alerts.end())
         return;
     alerts.erase(it);

@@ -53,12 +53,12 @@ private:
 };
 
 // One image with its title strip.
-class BannerView::Page final : public View {
+class BannerView::Page : public View {
 public:
     Page()
-        : m_imageView(std::make_shared<ImageView>())
-        , m_strip(std::make_shared<View>())
-        , m_title(std::make_shared<Label>())
+        : m_imageView(make<ImageView>())
+        , m_strip(make<View>())
+        , m_title(make<Label>())
     {
         setClipsToBounds(true);
         m_imageView->setContentMode(ContentMode::ScaleToFill);
@@ -95,7 +95,7 @@ private:
     std::string m_url;
 };
 
-class BannerView::PageDots final : public View {
+class BannerView::PageDots : public View {
 public:
     long count { 0 };
     long current { 0 };
@@ -128,9 +128,9 @@ void BannerView::setURLImageLoader(URLImageLoader loader)
 
 BannerView::BannerView(const Rect& frame)
     : View(frame)
-    , m_scrollView(std::make_shared<ScrollView>(Rect { 0, 0, frame.width(), frame.height() }))
+    , m_scrollView(make<ScrollView>(Rect { 0, 0, frame.width(), frame.height() }))
     , m_scrollDelegate(std::make_shared<ScrollDelegate>(*this))
-    , m_dots(std::make_shared<PageDots>())
+    , m_dots(make<PageDots>())
 {
     setClipsToBounds(true);
     m_scrollView->setPagingEnabled(true);
@@ -140,7 +140,7 @@ BannerView::BannerView(const Rect& frame)
     m_scrollView->setDelegate(m_scrollDelegate);
     addSubview(m_scrollView);
     for (int i = 0; i < 3; ++i) {
-        m_pages.push_back(std::make_shared<Page>());
+        m_pages.push_back(make<Page>());
         m_scrollView->addSubview(m_pages.back());
     }
     addSubview(m_dots);

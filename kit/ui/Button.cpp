@@ -10,10 +10,10 @@ namespace kit {
 Button::Button(ButtonType type)
     : m_type(type)
 {
-    m_titleLabel = std::make_shared<Label>();
+    m_titleLabel = make<Label>();
     m_titleLabel->setFont(Font::systemFont(15));
     m_titleLabel->setTextAlignment(TextAlignment::Center);
-    m_imageView = std::make_shared<ImageView>();
+    m_imageView = make<ImageView>();
     addSubview(m_imageView);
     addSubview(m_titleLabel);
     updateContent();

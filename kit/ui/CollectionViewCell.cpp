@@ -4,7 +4,7 @@ namespace kit {
 
 CollectionViewCell::CollectionViewCell(const Rect& frame)
     : CollectionReusableView(frame)
-    , m_contentView(std::make_shared<View>(Rect { 0, 0, frame.width(), frame.height() }))
+    , m_contentView(make<View>(Rect { 0, 0, frame.width(), frame.height() }))
 {
     addSubview(m_contentView);
 }

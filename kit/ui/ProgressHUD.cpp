@@ -16,12 +16,12 @@ ProgressHUD::ProgressHUD(const Rect& frame)
     : View(frame)
 {
     setAlpha(0);
-    m_indicator = std::make_shared<ActivityIndicatorView>(ActivityIndicatorView::Style::WhiteLarge);
-    m_label = std::make_shared<Label>();
+    m_indicator = make<ActivityIndicatorView>(ActivityIndicatorView::Style::WhiteLarge);
+    m_label = make<Label>();
     m_label->setFont(Font::boldSystemFont(16));
     m_label->setTextColor(Color::white());
     m_label->setTextAlignment(TextAlignment::Center);
-    m_details = std::make_shared<Label>();
+    m_details = make<Label>();
     m_details->setFont(Font::boldSystemFont(12));
     m_details->setTextColor(Color::white());
     m_details->setTextAlignment(TextAlignment::Center);

@@ -15,7 +15,7 @@ RefreshFooter::RefreshFooter()
 
 std::shared_ptr<RefreshFooter> RefreshFooter::attach(ScrollView& scrollView, Action action)
 {
-    auto footer = std::make_shared<RefreshFooter>();
+    auto footer = make<RefreshFooter>();
     footer->setRefreshingAction(std::move(action));
     scrollView.setRefreshFooter(footer);
     return footer;

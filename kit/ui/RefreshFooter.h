@@ -9,7 +9,7 @@ namespace kit {
 
 // Pull-to-refresh below the content (load more): drag the content up past its end by the
 // footer's height and let go.
-class RefreshFooter final : public RefreshView {
+class RefreshFooter : public RefreshView {
 public:
     static constexpr double defaultFooterHeight = 44;
 

@@ -17,7 +17,7 @@ RefreshHeader::RefreshHeader(std::string dateKey)
 
 std::shared_ptr<RefreshHeader> RefreshHeader::attach(ScrollView& scrollView, Action action, std::string dateKey)
 {
-    auto header = std::make_shared<RefreshHeader>(std::move(dateKey));
+    auto header = make<RefreshHeader>(std::move(dateKey));
     header->setRefreshingAction(std::move(action));
     scrollView.setRefreshHeader(header);
     return header;

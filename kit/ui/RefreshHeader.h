@@ -11,7 +11,7 @@ namespace kit {
 // Pull-to-refresh above the content: drag the content down past the header's height and let go
 // to refresh. It shows the state's text and the time of the last finished refresh, which it
 // keeps in the user defaults under its date key (lists that share a key share the time).
-class RefreshHeader final : public RefreshView {
+class RefreshHeader : public RefreshView {
 public:
     explicit RefreshHeader(std::string dateKey = {});
     // A header with its action, attached to the scroll view.

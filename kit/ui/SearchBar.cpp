@@ -45,7 +45,7 @@ SearchBar::SearchBar()
 SearchBar::SearchBar(const Rect& frame)
     : View(frame)
 {
-    m_field = std::make_shared<TextField>();
+    m_field = make<TextField>();
     m_field->setFont(Font::systemFont(14));
     m_field->setBackgroundColor(Color::white());
     m_field->setCornerRadius(5);
@@ -53,7 +53,7 @@ SearchBar::SearchBar(const Rect& frame)
     m_fieldDelegate = std::make_shared<SearchFieldDelegate>(this);
     m_field->setDelegate(m_fieldDelegate);
     addSubview(m_field);
-    m_glyph = std::make_shared<ImageView>(Image::named("search_glyph"));
+    m_glyph = make<ImageView>(Image::named("search_glyph"));
     addSubview(m_glyph);
 }
 

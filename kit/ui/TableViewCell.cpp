@@ -17,7 +17,7 @@ constexpr Color selectionColor = Color::rgb255(217, 217, 217);
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
     : m_reuseIdentifier(std::move(reuseIdentifier))
     , m_style(style)
-    , m_contentView(std::make_shared<View>())
+    , m_contentView(make<View>())
 {
     setBackgroundColor(Color::white());
     setClipsToBounds(true);
@@ -27,7 +27,7 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
 std::shared_ptr<Label> TableViewCell::textLabel()
 {
     if (!m_textLabel) {
-        m_textLabel = std::make_shared<Label>();
+        m_textLabel = make<Label>();
         m_contentView->addSubview(m_textLabel);
         setNeedsLayout();
     }
@@ -37,7 +37,7 @@ std::shared_ptr<Label> TableViewCell::textLabel()
 std::shared_ptr<Label> TableViewCell::detailTextLabel()
 {
     if (!m_detailTextLabel) {
-        m_detailTextLabel = std::make_shared<Label>();
+        m_detailTextLabel = make<Label>();
         m_detailTextLabel->setFont(Font::systemFont(12));
         m_detailTextLabel->setTextColor(Color::gray());
         m_contentView->addSubview(m_detailTextLabel);

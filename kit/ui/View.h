@@ -9,6 +9,7 @@
 #include "kit/core/Geometry.h"
 #include "kit/render/Font.h"
 #include "kit/ui/Animated.h"
+#include "kit/ui/Make.h"
 
 namespace kit {
 
@@ -18,21 +19,12 @@ class Touch;
 class ViewController;
 class Window;
 
-// Builds a shared object and runs its didCreate() hook, where it may hand out weak pointers to
-// itself (targets and callbacks need them; a constructor cannot).
-template<typename T, typename... Args>
-std::shared_ptr<T> make(Args&&... args)
-{
-    auto object = std::make_shared<T>(std::forward<Args>(args)...);
-    object->didCreate();
-    return object;
-}
-
 // A rectangle on screen and the root of every visible thing. A superview owns its subviews
 // (shared_ptr); the back-pointer to the superview is raw and cleared on removal. Frames are
 // doubles and never rounded. Geometry, hierarchy and hit-testing follow the platform's rules:
 // a hidden, non-interactive or fully transparent view takes no touches, and neither does any
 // view under it; touches a view does not handle travel up to its superview (or its controller).
+// Views are created only by make<T>() (see Make.h).
 class View : public std::enable_shared_from_this<View> {
 public:
     View() = default;
@@ -196,6 +188,7 @@ protected:
 private:
     friend class ViewController;
     friend class Window;
+    virtual void onlyKitMakeCreatesThis() = 0;
     void removeSubviewAt(size_t index);
     void insertAt(std::shared_ptr<View>, size_t index);
     void notifyMovedToWindow(Window* oldWindow);

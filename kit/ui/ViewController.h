@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/ui/Animated.h"
+#include "kit/ui/Make.h"
 #include "kit/ui/NavigationItem.h"
 
 namespace kit {
@@ -14,7 +15,8 @@ class View;
 
 // A screen: owns its view (built lazily by loadView, then viewDidLoad once) and hears when it
 // is about to appear or disappear. Containers (the window, a navigation controller) drive the
-// appearance callbacks; the controller is also the next responder of its view.
+// appearance callbacks; the controller is also the next responder of its view. Controllers are
+// created only by make<T>() (see Make.h).
 class ViewController : public std::enable_shared_from_this<ViewController> {
 public:
     ViewController() = default;
@@ -26,6 +28,11 @@ public:
 
     template<typename T = ViewController>
     std::weak_ptr<T> weakSelf()
+    {
+        return std::static_pointer_cast<T>(shared_from_this());
+    }
+    template<typename T = ViewController>
+    std::shared_ptr<T> self()
     {
         return std::static_pointer_cast<T>(shared_from_this());
     }
@@ -62,6 +69,8 @@ protected:
     virtual void viewDidDisappear(Animated) { }
 
 private:
+    virtual void onlyKitMakeCreatesThis() = 0;
+
     std::shared_ptr<View> m_view;
     NavigationItem m_navigationItem;
     ViewController* m_parent { nullptr };

@@ -9,10 +9,10 @@ namespace tamsola {
 ClassButtonCollectionViewCell::ClassButtonCollectionViewCell(const kit::Rect& frame)
     : kit::CollectionViewCell(frame)
 {
-    classLabel = std::make_shared<kit::Label>();
+    classLabel = kit::make<kit::Label>();
     classLabel->setTextAlignment(kit::TextAlignment::Center);
     classLabel->setFont(kit::Font::systemFont(fontSize));
-    chooseView = std::make_shared<kit::View>();
+    chooseView = kit::make<kit::View>();
     contentView()->addSubview(classLabel);
     contentView()->addSubview(chooseView);
     updateLook();

@@ -43,11 +43,6 @@ MainViewController::MainViewController(std::shared_ptr<Login> signedIn, kit::Val
 
 MainViewController::~MainViewController() = default;
 
-std::shared_ptr<MainViewController> MainViewController::self()
-{
-    return std::static_pointer_cast<MainViewController>(shared_from_this());
-}
-
 void MainViewController::viewDidLoad()
 {
     page = 2;
@@ -59,7 +54,7 @@ void MainViewController::viewDidLoad()
     createRecRead();
 
     auto observe = [this](const char* name, void (MainViewController::*handler)(const kit::Notification&)) {
-        std::weak_ptr<MainViewController> weak = self();
+        auto weak = weakSelf<MainViewController>();
         m_observers.push_back(kit::NotificationCenter::defaultCenter().observe(name, [weak, handler](const kit::Notification& note) {
             if (auto screen = weak.lock())
                 ((*screen).*handler)(note);
@@ -93,9 +88,9 @@ void MainViewController::viewWillAppear(kit::Animated)
 void MainViewController::createNav()
 {
     double W = view()->bounds().width();
-    std::weak_ptr<MainViewController> weak = self();
+    auto weak = weakSelf<MainViewController>();
 
-    navView = std::make_shared<kit::View>(kit::Rect { 0, 20, W, 44 });
+    navView = kit::make<kit::View>(kit::Rect { 0, 20, W, 44 });
     navView->setBackgroundColor(AddColor::navGreen());
     view()->addSubview(navView);
 
@@ -106,17 +101,17 @@ void MainViewController::createNav()
     ceButton->setTarget(weak, &MainViewController::ceAction);
     navView->addSubview(ceButton);
 
-    titleLabel = std::make_shared<kit::Label>(kit::Rect { 44, 10, W / 2, 24 });
+    titleLabel = kit::make<kit::Label>(kit::Rect { 44, 10, W / 2, 24 });
     titleLabel->setText("Tamsola");
     titleLabel->setTextColor(kit::Color::white());
     navView->addSubview(titleLabel);
 
-    buttonView = std::make_shared<kit::View>(kit::Rect { 0, 64, W, 44 });
+    buttonView = kit::make<kit::View>(kit::Rect { 0, 64, W, 44 });
     buttonView->setBackgroundColor(AddColor::navGreen());
     view()->addSubview(buttonView);
 
     auto tab = [&](double x, const char* title, kit::Color color) {
-        auto button = std::make_shared<kit::Button>(kit::Rect { x, 0, W / 3, 44 }, kit::ButtonType::System);
+        auto button = kit::make<kit::Button>(kit::Rect { x, 0, W / 3, 44 }, kit::ButtonType::System);
         button->setTitle(title, kit::ControlState::Normal);
         button->setTitleColor(color, kit::ControlState::Normal);
         button->addTarget(weak, &MainViewController::navButtonAction, kit::ControlEvent::TouchUpInside);
@@ -127,7 +122,7 @@ void MainViewController::createNav()
     recButton = tab(W / 3, "推荐朗读", dimTabTitle());
     beaButton = tab(2 * W / 3, "排行榜", dimTabTitle());
 
-    spotView = std::make_shared<kit::View>(kit::Rect { 0, 42, W / 3, 2 });
+    spotView = kit::make<kit::View>(kit::Rect { 0, 42, W / 3, 2 });
     spotView->setBackgroundColor(kit::Color::white());
     buttonView->addSubview(spotView);
 
@@ -149,17 +144,17 @@ void MainViewController::createScrollView()
 {
     double W = view()->bounds().width();
     double H = view()->bounds().height();
-    scrollView = std::make_shared<kit::ScrollView>(kit::Rect { 0, 108, W, H - 108 });
+    scrollView = kit::make<kit::ScrollView>(kit::Rect { 0, 108, W, H - 108 });
     scrollView->setContentSize({ 3 * W, 0 });
     scrollView->setPagingEnabled(true);
     scrollView->setBounces(false);
     scrollView->setScrollsToTop(false);
     scrollView->setBackgroundColor(kit::Color::white());
-    scrollView->setDelegate(std::weak_ptr<kit::ScrollViewDelegate>(self()));
+    scrollView->setDelegate(std::weak_ptr<kit::ScrollViewDelegate>(self<MainViewController>()));
     view()->addSubview(scrollView);
 
     auto page = [&](double x, kit::Color color) {
-        auto base = std::make_shared<kit::View>(kit::Rect { x, 0, W, H - 108 });
+        auto base = kit::make<kit::View>(kit::Rect { x, 0, W, H - 108 });
         base->setBackgroundColor(color);
         scrollView->addSubview(base);
         return base;
@@ -329,7 +324,7 @@ std::vector<std::shared_ptr<Slider>> MainViewController::slidersFromReply(const 
 
 void MainViewController::data()
 {
-    auto screen = self();
+    auto screen = self<MainViewController>();
     PerfectNetworkHandler::getDataWithUrl(
         format("%@/api/banners.json", Settings::serverUrl()),
         [screen](const kit::Value& reply) {
@@ -349,7 +344,7 @@ void MainViewController::data()
 
 void MainViewController::getClassData()
 {
-    auto screen = self();
+    auto screen = self<MainViewController>();
     PerfectNetworkHandler::getDataWithUrl(
         format("%@/api/grade.json", Settings::serverUrl()),
         [screen](const kit::Value& reply) {
@@ -361,7 +356,7 @@ void MainViewController::getClassData()
 
 void MainViewController::getArtData()
 {
-    auto screen = self();
+    auto screen = self<MainViewController>();
     PerfectNetworkHandler::getDataWithUrl(
         format("%@/api/articles.json?library_id=1&student_id=1&grade_id=%@&page=1", Settings::serverUrl(), grade_id),
         [screen](const kit::Value& reply) {
@@ -376,7 +371,7 @@ void MainViewController::getArtData()
 
 void MainViewController::getArtDataRefresh()
 {
-    auto screen = self();
+    auto screen = self<MainViewController>();
     PerfectNetworkHandler::getDataWithUrl(
         format("%@/api/articles.json?library_id=1&student_id=1&grade_id=%@&page=%ld", Settings::serverUrl(), grade_id, page3),
         [screen](const kit::Value& reply) {
@@ -392,7 +387,7 @@ void MainViewController::getArtDataRefresh()
 void MainViewController::refreshCollectionView(const kit::Notification& note)
 {
     grade_id = note.object;
-    auto screen = self();
+    auto screen = self<MainViewController>();
     PerfectNetworkHandler::getDataWithUrl(
         format("%@/api/articles.json?library_id=1&grade_id=%@&page=1", Settings::serverUrl(), note.object),
         [screen](const kit::Value& reply) {
@@ -437,8 +432,8 @@ void MainViewController::createCollectionView()
     layout->setScrollDirection(kit::ScrollDirection::Vertical);
 
     collectionView = kit::make<kit::CollectionView>(kit::Rect { 0, 0, W, H - 108 }, layout);
-    collectionView->setDataSource(std::weak_ptr<kit::CollectionViewDataSource>(self()));
-    collectionView->setDelegate(std::weak_ptr<kit::CollectionViewDelegate>(self()));
+    collectionView->setDataSource(std::weak_ptr<kit::CollectionViewDataSource>(self<MainViewController>()));
+    collectionView->setDelegate(std::weak_ptr<kit::CollectionViewDelegate>(self<MainViewController>()));
     collectionView->setScrollsToTop(false);
     collectionView->setBackgroundColor(kit::Color::white());
     scrollView->addSubview(collectionView);
@@ -450,7 +445,7 @@ void MainViewController::createCollectionView()
 
 void MainViewController::setupRefresh4()
 {
-    std::weak_ptr<MainViewController> weak = self();
+    auto weak = weakSelf<MainViewController>();
     auto pulledDown = [weak] {
         if (auto screen = weak.lock())
             screen->headerRereshing4();
@@ -473,7 +468,7 @@ void MainViewController::headerRereshing4()
 {
     data();
     getArtData();
-    auto screen = self();
+    auto screen = self<MainViewController>();
     kit::RunLoop::main().schedule(2, [screen] {
         screen->collectionView->reloadData();
         screen->collectionView->refreshHeader()->endRefreshing();
@@ -483,7 +478,7 @@ void MainViewController::headerRereshing4()
 void MainViewController::footerRereshing4()
 {
     getArtDataRefresh();
-    auto screen = self();
+    auto screen = self<MainViewController>();
     kit::RunLoop::main().schedule(2, [screen] {
         screen->collectionView->reloadData();
         screen->collectionView->refreshFooter()->endRefreshing();

@@ -32,12 +32,12 @@ class TouchView;
 // overlay. Sign-in creates it with the signed-in user and the upload fields of the reading
 // flow; the navigation controller owns it until logout pops back to sign-in. It observes the
 // other screens' notifications for its whole life.
-class MainViewController final : public kit::ViewController,
-                                 public virtual kit::ScrollViewDelegate,
-                                 public kit::CollectionViewDataSource,
-                                 public kit::CollectionViewDelegate,
-                                 public kit::TableViewDataSource,
-                                 public kit::TableViewDelegate {
+class MainViewController : public kit::ViewController,
+                           public virtual kit::ScrollViewDelegate,
+                           public kit::CollectionViewDataSource,
+                           public kit::CollectionViewDelegate,
+                           public kit::TableViewDataSource,
+                           public kit::TableViewDelegate {
 public:
     MainViewController(std::shared_ptr<Login> login, kit::Value uploadDic);
     ~MainViewController() override;
@@ -142,7 +142,6 @@ protected:
     void viewWillAppear(kit::Animated) override;
 
 private:
-    std::shared_ptr<MainViewController> self();
     void openArticle(std::shared_ptr<Slider>);
     void closeStartupOverlay();
     static std::vector<std::shared_ptr<Slider>> slidersFromReply(const kit::Value& reply);

@@ -16,20 +16,20 @@ ReadBookCollectionViewCell::ReadBookCollectionViewCell(const kit::Rect& frame)
     : kit::CollectionViewCell(frame)
 {
     auto gray = kit::Color::white(0.5);
-    bgImageView = std::make_shared<kit::ImageView>();
-    cover = std::make_shared<kit::ImageView>();
+    bgImageView = kit::make<kit::ImageView>();
+    cover = kit::make<kit::ImageView>();
     cover->setContentMode(kit::ContentMode::ScaleAspectFill);
     cover->setClipsToBounds(true);
-    nameLabel = std::make_shared<kit::Label>();
+    nameLabel = kit::make<kit::Label>();
     nameLabel->setFont(kit::Font::systemFont(15));
-    nickname = std::make_shared<kit::Label>();
+    nickname = kit::make<kit::Label>();
     nickname->setFont(kit::Font::systemFont(13));
     nickname->setTextColor(gray);
-    logo = std::make_shared<kit::ImageView>();
+    logo = kit::make<kit::ImageView>();
     logo->setImageNamed("icon_reader_green");
-    number = std::make_shared<kit::Label>();
+    number = kit::make<kit::Label>();
     number->setFont(kit::Font::systemFont(11));
-    lineView = std::make_shared<kit::View>();
+    lineView = kit::make<kit::View>();
     lineView->setBackgroundColor(gray);
     for (auto view : std::initializer_list<std::shared_ptr<kit::View>> { bgImageView, cover, nameLabel, nickname, logo, number, lineView })
         contentView()->addSubview(view);

@@ -16,15 +16,10 @@ SlideCollectionReusableView::SlideCollectionReusableView(const kit::Rect& frame)
 {
 }
 
-std::shared_ptr<SlideCollectionReusableView> SlideCollectionReusableView::self()
-{
-    return std::static_pointer_cast<SlideCollectionReusableView>(shared_from_this());
-}
-
 void SlideCollectionReusableView::didCreate()
 {
     auto frame = this->frame();
-    auto me = self();
+    auto me = self<SlideCollectionReusableView>();
 
     slider = kit::make<kit::BannerView>(frame);
     slider->setPageControlAlignment(kit::BannerPageControlAlignment::Right);

@@ -16,10 +16,10 @@ class Slider;
 // The articles grid's header: a looping banner of featured articles over a 40-point strip of
 // grade tabs. The banner keeps the first non-empty lists it is given; a banner tap and a grade
 // tap travel to the home screen as notifications.
-class SlideCollectionReusableView final : public kit::CollectionReusableView,
-                                          public kit::CollectionViewDataSource,
-                                          public kit::CollectionViewDelegateFlowLayout,
-                                          public kit::BannerViewDelegate {
+class SlideCollectionReusableView : public kit::CollectionReusableView,
+                                    public kit::CollectionViewDataSource,
+                                    public kit::CollectionViewDelegateFlowLayout,
+                                    public kit::BannerViewDelegate {
 public:
     static constexpr const char* reuseIdentifier = "slider";
     static constexpr double stripHeight = 40;
@@ -53,7 +53,6 @@ public:
     std::shared_ptr<kit::CollectionViewFlowLayout> layout;
 
 private:
-    std::shared_ptr<SlideCollectionReusableView> self();
     std::shared_ptr<Slider> gradeAt(long item) const;
 };
 

@@ -23,9 +23,9 @@ void ChooseUsernameView::registerInterfaceFile()
 
 void ChooseUsernameView::awakeFromNib()
 {
-    auto self = std::static_pointer_cast<ChooseUsernameView>(shared_from_this());
-    tableView->setDataSource(std::weak_ptr<kit::TableViewDataSource>(self));
-    tableView->setDelegate(std::weak_ptr<kit::TableViewDelegate>(self));
+    auto me = self<ChooseUsernameView>();
+    tableView->setDataSource(std::weak_ptr<kit::TableViewDataSource>(me));
+    tableView->setDelegate(std::weak_ptr<kit::TableViewDelegate>(me));
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     setShadowOffset({ 0, 2 });
     setShadowOpacity(0.8);

@@ -87,7 +87,7 @@ void LoginViewController::createUI()
     bgImageView->setImageNamed("bg_bg");
     bottomSV->addSubview(bgImageView);
 
-    std::weak_ptr<kit::TextFieldDelegate> delegate = std::static_pointer_cast<LoginViewController>(shared_from_this());
+    std::weak_ptr<kit::TextFieldDelegate> delegate = self<LoginViewController>();
     username = kit::make<kit::TextField>(kit::Rect(W / 7.5, H / 2.668, W / 1.36, H / 13.34));
     username->setBackgroundColor(kit::Color::clear());
     username->setTextColor(kit::Color::white());
@@ -147,8 +147,8 @@ void LoginViewController::telnetButtonAction()
     request.httpBody = "user_id=" + kit::net::escapeComponent(m_sentUserName) + "&password=" + kit::net::escapeComponent(m_sentPassword);
     request.setValueForHTTPHeaderField("application/x-www-form-urlencoded", "Content-Type");
     m_signingIn = true;
-    auto self = std::static_pointer_cast<LoginViewController>(shared_from_this());
-    connection = kit::URLConnection::connectionWithRequest(request, self);
+    auto me = self<LoginViewController>();
+    connection = kit::URLConnection::connectionWithRequest(request, me);
     kit::log("已经发送请求");
 }
 

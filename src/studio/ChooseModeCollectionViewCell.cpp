@@ -13,8 +13,8 @@ namespace tamsola {
 ChooseModeCollectionViewCell::ChooseModeCollectionViewCell(const kit::Rect& frame)
     : kit::CollectionViewCell(frame)
 {
-    bgImageView = std::make_shared<kit::ImageView>();
-    titleLabel = std::make_shared<kit::Label>();
+    bgImageView = kit::make<kit::ImageView>();
+    titleLabel = kit::make<kit::Label>();
     titleLabel->setTextAlignment(kit::TextAlignment::Center);
     contentView()->addSubview(bgImageView);
     contentView()->addSubview(titleLabel);

@@ -44,7 +44,7 @@ void ChooseModeViewController::viewWillAppear(kit::Animated)
 
 void ChooseModeViewController::viewDidLoad()
 {
-    auto title = std::make_shared<kit::Label>(kit::Rect { 0, 0, view()->bounds().width() / 2, 20 });
+    auto title = kit::make<kit::Label>(kit::Rect { 0, 0, view()->bounds().width() / 2, 20 });
     title->setText("模式选择");
     title->setTextColor(kit::Color::white());
     title->setTextAlignment(kit::TextAlignment::Center);
@@ -56,7 +56,7 @@ void ChooseModeViewController::viewDidLoad()
 
 void ChooseModeViewController::data()
 {
-    auto weak = std::weak_ptr<ChooseModeViewController>(std::static_pointer_cast<ChooseModeViewController>(shared_from_this()));
+    auto weak = weakSelf<ChooseModeViewController>();
     PerfectNetworkHandler::getDataWithUrl(kit::format("%@/api/reading_roles.json", Settings::serverUrl()), [weak](const kit::Value& reply) {
         auto self = weak.lock();
         if (!self)
@@ -74,15 +74,15 @@ void ChooseModeViewController::createHeader()
 {
     double W = view()->bounds().width();
     double H = view()->bounds().height();
-    headerImageView = std::make_shared<kit::ImageView>(kit::Rect { 0, 0, W, 44 });
+    headerImageView = kit::make<kit::ImageView>(kit::Rect { 0, 0, W, 44 });
     headerImageView->setBackgroundColor(AddColor::readBgColor());
     view()->addSubview(headerImageView);
 
-    footerButton = std::make_shared<kit::Button>(kit::Rect { 7, H - 51, W - 14, 44 });
+    footerButton = kit::make<kit::Button>(kit::Rect { 7, H - 51, W - 14, 44 });
     footerButton->setTitle("开始阅读");
     footerButton->setTitleColor(kit::Color::white());
     footerButton->setBackgroundColor(AddColor::navGreen());
-    footerButton->addTarget(std::weak_ptr<ChooseModeViewController>(std::static_pointer_cast<ChooseModeViewController>(shared_from_this())),
+    footerButton->addTarget(weakSelf<ChooseModeViewController>(),
         &ChooseModeViewController::beginRead, kit::ControlEvent::TouchUpInside);
     view()->addSubview(footerButton);
 }
@@ -98,9 +98,9 @@ void ChooseModeViewController::createMainCollectionView()
         collectionView->removeFromSuperview();
     collectionView = kit::make<kit::CollectionView>(kit::Rect { 7, 71, W - 14, H - 122 }, layout);
     collectionView->setBackgroundColor(kit::Color::white());
-    auto self = std::static_pointer_cast<ChooseModeViewController>(shared_from_this());
-    collectionView->setDataSource(std::weak_ptr<kit::CollectionViewDataSource>(self));
-    collectionView->setDelegate(std::weak_ptr<kit::CollectionViewDelegate>(self));
+    auto me = self<ChooseModeViewController>();
+    collectionView->setDataSource(std::weak_ptr<kit::CollectionViewDataSource>(me));
+    collectionView->setDelegate(std::weak_ptr<kit::CollectionViewDelegate>(me));
     collectionView->registerClass<ChooseModeCollectionViewCell>(modeIdentifier);
     view()->addSubview(collectionView);
     if (blockView)
@@ -150,19 +150,19 @@ void ChooseModeViewController::beginRead()
     }
 
     auto bounds = view()->bounds();
-    blockView = std::make_shared<kit::View>(bounds);
+    blockView = kit::make<kit::View>(bounds);
     blockView->setBackgroundColor(kit::Color::black().withAlpha(0.5));
     view()->addSubview(blockView);
-    dowBaseView = std::make_shared<kit::View>(kit::Rect { 0, 0, 200, 40 });
+    dowBaseView = kit::make<kit::View>(kit::Rect { 0, 0, 200, 40 });
     dowBaseView->setCenter(bounds.center());
     dowBaseView->setBackgroundColor(kit::Color::white());
     view()->addSubview(dowBaseView);
-    dowLabel = std::make_shared<kit::Label>(kit::Rect { 5, 5, 190, 20 });
+    dowLabel = kit::make<kit::Label>(kit::Rect { 5, 5, 190, 20 });
     dowLabel->setFont(kit::Font::systemFont(13));
     dowLabel->setTextColor(kit::Color::white(0.5));
     dowLabel->setText("正在下载背景音乐,请稍候...");
     dowBaseView->addSubview(dowLabel);
-    progress = std::make_shared<kit::ProgressView>(kit::Rect { 5, 30, 190, 2 });
+    progress = kit::make<kit::ProgressView>(kit::Rect { 5, 30, 190, 2 });
     progress->setProgress(0);
     dowBaseView->addSubview(progress);
 
@@ -170,7 +170,7 @@ void ChooseModeViewController::beginRead()
     downLoad->setRootPath("Music");
     downLoad->setFileNameForPath(musicName);
     downLoad->setTypePath("mp3");
-    auto weak = std::weak_ptr<ChooseModeViewController>(std::static_pointer_cast<ChooseModeViewController>(shared_from_this()));
+    auto weak = weakSelf<ChooseModeViewController>();
     m_progressObserver = downLoad->progress.observe([weak](double, double value) {
         if (auto self = weak.lock())
             self->progress->setProgress(static_cast<float>(value), kit::Animated::No);
@@ -188,7 +188,7 @@ void ChooseModeViewController::beginRead()
 
 void ChooseModeViewController::pushRecordingScreen(kit::Animated animated)
 {
-    auto next = std::make_shared<SoundReadViewController>();
+    auto next = kit::make<SoundReadViewController>();
     next->setMusicPath(filePath);
     next->setFinallDic(finallDic);
     next->setUploadDic(uploadDic);

@@ -27,9 +27,9 @@ class Slider;
 // "模式选择", the reading flow's fourth step: the server's reading roles as tiles. "开始阅读"
 // makes sure the chosen background music is on the device (downloading it once, behind an
 // overlay with its progress) and opens the recording screen.
-class ChooseModeViewController final : public kit::ViewController,
-                                       public kit::CollectionViewDataSource,
-                                       public kit::CollectionViewDelegate {
+class ChooseModeViewController : public kit::ViewController,
+                                 public kit::CollectionViewDataSource,
+                                 public kit::CollectionViewDelegate {
 public:
     void setFinallDic(kit::Value dic) { finallDic = std::move(dic); }
     void setUploadDic(kit::Value dic) { uploadDic = std::move(dic); }

@@ -8,8 +8,8 @@ namespace tamsola {
 
 ChooseMusicTableViewCell::ChooseMusicTableViewCell(kit::TableViewCellStyle style, std::string identifier)
     : kit::TableViewCell(style, std::move(identifier))
-    , spotImageView(std::make_shared<kit::ImageView>())
-    , musicLabel(std::make_shared<kit::Label>())
+    , spotImageView(kit::make<kit::ImageView>())
+    , musicLabel(kit::make<kit::Label>())
 {
     spotImageView->setImageNamed(hollowDot);
     contentView()->addSubview(spotImageView);

@@ -15,7 +15,7 @@ class Slider;
 
 // One row of the music picker: a radio dot (filled while the row is the list's selected row)
 // and the music's name.
-class ChooseMusicTableViewCell final : public kit::TableViewCell {
+class ChooseMusicTableViewCell : public kit::TableViewCell {
 public:
     static constexpr const char* reuseIdentifier = "chooseMusic";
     static constexpr const char* hollowDot = "iconfont-yuankongxin";

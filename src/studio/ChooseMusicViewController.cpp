@@ -47,8 +47,8 @@ void ChooseMusicViewController::viewDidLoad()
     auto bounds = view()->bounds();
     double W = bounds.width();
     double H = bounds.height();
-    auto self = std::static_pointer_cast<ChooseMusicViewController>(shared_from_this());
-    std::weak_ptr<ChooseMusicViewController> weak = self;
+    auto me = self<ChooseMusicViewController>();
+    std::weak_ptr<ChooseMusicViewController> weak = me;
 
     navigationItem().setTitleView(PickerParts::titleView("选择音乐", W));
     view()->setBackgroundColor(AddColor::readBgColor());
@@ -56,8 +56,8 @@ void ChooseMusicViewController::viewDidLoad()
     tableView = kit::make<kit::TableView>(kit::Rect { 7, 115, W - 14, H - 166 }, kit::TableViewStyle::Plain);
     tableView->setRowHeight(rowHeight);
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
-    tableView->setDataSource(std::weak_ptr<kit::TableViewDataSource>(self));
-    tableView->setDelegate(std::weak_ptr<kit::TableViewDelegate>(self));
+    tableView->setDataSource(std::weak_ptr<kit::TableViewDataSource>(me));
+    tableView->setDelegate(std::weak_ptr<kit::TableViewDelegate>(me));
     tableView->registerClass<ChooseMusicTableViewCell>(ChooseMusicTableViewCell::reuseIdentifier);
     view()->addSubview(tableView);
 
@@ -94,7 +94,7 @@ void ChooseMusicViewController::data()
         music_id.reset();
     std::string url = music_id ? kit::format("%@/api/musics.json?music_style_id=%@", Settings::serverUrl(), *music_id)
                                : kit::format("%@/api/musics.json", Settings::serverUrl());
-    auto screen = std::static_pointer_cast<ChooseMusicViewController>(shared_from_this());
+    auto screen = self<ChooseMusicViewController>();
     PerfectNetworkHandler::getDataWithUrl(url, [screen](const kit::Value& reply) {
         screen->musicArr = musicFromReply(reply);
         screen->tableView->reloadData();
@@ -108,7 +108,7 @@ void ChooseMusicViewController::fenlei(kit::View*)
 
 void ChooseMusicViewController::fenleiData()
 {
-    auto screen = std::static_pointer_cast<ChooseMusicViewController>(shared_from_this());
+    auto screen = self<ChooseMusicViewController>();
     PerfectNetworkHandler::getDataWithUrl(kit::format("%@/api/music_styles.json", Settings::serverUrl()), [screen](const kit::Value& reply) {
         screen->musicTypeArr = SaiView::stylesFromReply(reply);
         screen->createSai();
@@ -117,7 +117,7 @@ void ChooseMusicViewController::fenleiData()
 
 void ChooseMusicViewController::createSai()
 {
-    std::weak_ptr<ChooseMusicViewController> weak = std::static_pointer_cast<ChooseMusicViewController>(shared_from_this());
+    auto weak = weakSelf<ChooseMusicViewController>();
     PickerParts::showStylePopup(*view(), sai, cover, musicTypeArr, music_name, [weak] {
         if (auto screen = weak.lock())
             screen->coverClick();

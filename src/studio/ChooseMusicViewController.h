@@ -28,9 +28,9 @@ class Slider;
 // "选择音乐", the reading flow's second step: the server's background music, all of it or one
 // style at a time (chosen in the style pop-up). A tapped row plays a streamed preview and is
 // written into the flow dictionaries; "下一步" hands both dictionaries to the picture picker.
-class ChooseMusicViewController final : public kit::ViewController,
-                                        public kit::TableViewDataSource,
-                                        public kit::TableViewDelegate {
+class ChooseMusicViewController : public kit::ViewController,
+                                  public kit::TableViewDataSource,
+                                  public kit::TableViewDelegate {
 public:
     static constexpr double rowHeight = 60;
 

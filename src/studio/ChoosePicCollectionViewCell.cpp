@@ -9,9 +9,9 @@ namespace tamsola {
 
 ChoosePicCollectionViewCell::ChoosePicCollectionViewCell(const kit::Rect& frame)
     : kit::CollectionViewCell(frame)
-    , picImageView(std::make_shared<kit::ImageView>())
-    , blockView(std::make_shared<kit::View>())
-    , logo(std::make_shared<kit::ImageView>())
+    , picImageView(kit::make<kit::ImageView>())
+    , blockView(kit::make<kit::View>())
+    , logo(kit::make<kit::ImageView>())
 {
     picImageView->setContentMode(kit::ContentMode::ScaleAspectFill);
     picImageView->setClipsToBounds(true);

@@ -15,7 +15,7 @@ class Slider;
 
 // One tile of the picture picker: the picture filling the tile, and while the tile is the
 // grid's selected item a dark layer with a check mark on it.
-class ChoosePicCollectionViewCell final : public kit::CollectionViewCell {
+class ChoosePicCollectionViewCell : public kit::CollectionViewCell {
 public:
     static constexpr const char* reuseIdentifier = "reuse";
 

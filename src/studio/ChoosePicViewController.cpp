@@ -49,7 +49,7 @@ void ChoosePicViewController::viewDidLoad()
     createMainCollecionView();
     createHeader_footer();
     setupRefresh1();
-    std::weak_ptr<ChoosePicViewController> weak = std::static_pointer_cast<ChoosePicViewController>(shared_from_this());
+    auto weak = weakSelf<ChoosePicViewController>();
     m_choiceObserver = kit::NotificationCenter::defaultCenter().observe(SaiView::choiceNotification, [weak](const kit::Notification& note) {
         if (auto screen = weak.lock())
             screen->setValueAction(note);
@@ -74,11 +74,11 @@ void ChoosePicViewController::createMainCollecionView()
     layout->setMinimumInteritemSpacing(1);
     layout->setSectionInset({ W / 37.5, H / 66.7, W / 25, H / 66.7 });
 
-    auto self = std::static_pointer_cast<ChoosePicViewController>(shared_from_this());
+    auto me = self<ChoosePicViewController>();
     collectionView = kit::make<kit::CollectionView>(kit::Rect { 7, 115, W - 14, H - 166 }, layout);
     collectionView->setBackgroundColor(kit::Color::white());
-    collectionView->setDataSource(std::weak_ptr<kit::CollectionViewDataSource>(self));
-    collectionView->setDelegate(std::weak_ptr<kit::CollectionViewDelegate>(self));
+    collectionView->setDataSource(std::weak_ptr<kit::CollectionViewDataSource>(me));
+    collectionView->setDelegate(std::weak_ptr<kit::CollectionViewDelegate>(me));
     collectionView->registerClass<ChoosePicCollectionViewCell>(ChoosePicCollectionViewCell::reuseIdentifier);
     view()->addSubview(collectionView);
 }
@@ -86,7 +86,7 @@ void ChoosePicViewController::createMainCollecionView()
 void ChoosePicViewController::createHeader_footer()
 {
     auto bounds = view()->bounds();
-    std::weak_ptr<ChoosePicViewController> weak = std::static_pointer_cast<ChoosePicViewController>(shared_from_this());
+    auto weak = weakSelf<ChoosePicViewController>();
     auto strip = PickerParts::styleStrip(bounds.width());
     headerImageView = strip.strip;
     cir = strip.button;
@@ -103,7 +103,7 @@ void ChoosePicViewController::createHeader_footer()
 
 void ChoosePicViewController::setupRefresh1()
 {
-    std::weak_ptr<ChoosePicViewController> weak = std::static_pointer_cast<ChoosePicViewController>(shared_from_this());
+    auto weak = weakSelf<ChoosePicViewController>();
     auto header = kit::RefreshHeader::attach(
         *collectionView, [weak] {
             if (auto screen = weak.lock())
@@ -148,7 +148,7 @@ void ChoosePicViewController::data()
 {
     if (pic_id == allStylesId)
         pic_id.reset();
-    auto screen = std::static_pointer_cast<ChoosePicViewController>(shared_from_this());
+    auto screen = self<ChoosePicViewController>();
     PerfectNetworkHandler::getDataWithUrl(pageUrl(1), [screen](const kit::Value& reply) {
         screen->picArr = picturesFromReply(reply);
         screen->page = 2;
@@ -160,7 +160,7 @@ void ChoosePicViewController::data1()
 {
     if (pic_id == allStylesId)
         pic_id.reset();
-    auto screen = std::static_pointer_cast<ChoosePicViewController>(shared_from_this());
+    auto screen = self<ChoosePicViewController>();
     PerfectNetworkHandler::getDataWithUrl(pageUrl(page), [screen](const kit::Value& reply) {
         for (auto& picture : picturesFromReply(reply))
             screen->picArr.push_back(picture);
@@ -184,7 +184,7 @@ void ChoosePicViewController::fenlei(kit::View*)
 
 void ChoosePicViewController::fenleiData()
 {
-    auto screen = std::static_pointer_cast<ChoosePicViewController>(shared_from_this());
+    auto screen = self<ChoosePicViewController>();
     PerfectNetworkHandler::getDataWithUrl(kit::format("%@/api/photo_styles.json", Settings::serverUrl()), [screen](const kit::Value& reply) {
         screen->picTypeArr = SaiView::stylesFromReply(reply);
         screen->createSai();
@@ -193,7 +193,7 @@ void ChoosePicViewController::fenleiData()
 
 void ChoosePicViewController::createSai()
 {
-    std::weak_ptr<ChoosePicViewController> weak = std::static_pointer_cast<ChoosePicViewController>(shared_from_this());
+    auto weak = weakSelf<ChoosePicViewController>();
     PickerParts::showStylePopup(*view(), sai, cover, picTypeArr, pic_name, [weak] {
         if (auto screen = weak.lock())
             screen->coverClick();

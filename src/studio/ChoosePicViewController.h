@@ -30,9 +30,9 @@ class Slider;
 // of three columns, all of them or one style at a time (chosen in the style pop-up), with
 // pull-down for page 1 and pull-up for the next page. The tapped picture is written into the
 // flow dictionaries; "下一步" hands both dictionaries to the reading-mode picker.
-class ChoosePicViewController final : public kit::ViewController,
-                                      public kit::CollectionViewDataSource,
-                                      public kit::CollectionViewDelegateFlowLayout {
+class ChoosePicViewController : public kit::ViewController,
+                                public kit::CollectionViewDataSource,
+                                public kit::CollectionViewDelegateFlowLayout {
 public:
     void setFinallDic(kit::Value dic) { finallDic = std::move(dic); }
     void setUploadDic(kit::Value dic) { uploadDic = std::move(dic); }

@@ -12,7 +12,7 @@ namespace tamsola {
 
 std::shared_ptr<kit::Label> PickerParts::titleView(const std::string& text, double screenWidth)
 {
-    auto title = std::make_shared<kit::Label>(kit::Rect { 0, 0, screenWidth / 2, 20 });
+    auto title = kit::make<kit::Label>(kit::Rect { 0, 0, screenWidth / 2, 20 });
     title->setText(text);
     title->setTextColor(kit::Color::white());
     title->setTextAlignment(kit::TextAlignment::Center);
@@ -22,7 +22,7 @@ std::shared_ptr<kit::Label> PickerParts::titleView(const std::string& text, doub
 PickerParts::StyleStrip PickerParts::styleStrip(double screenWidth)
 {
     StyleStrip parts;
-    parts.strip = std::make_shared<kit::ImageView>(kit::Rect { 0, 64, screenWidth, 44 });
+    parts.strip = kit::make<kit::ImageView>(kit::Rect { 0, 64, screenWidth, 44 });
     parts.strip->setBackgroundColor(AddColor::readBgColor());
     parts.strip->setUserInteractionEnabled(true);
 
@@ -35,7 +35,7 @@ PickerParts::StyleStrip PickerParts::styleStrip(double screenWidth)
     parts.button->myLabel->setFrame({ 25, label.y(), label.width(), label.height() });
     parts.strip->addSubview(parts.button);
 
-    parts.triangle = std::make_shared<kit::ImageView>(kit::Rect { 65, 12, 10, 10 });
+    parts.triangle = kit::make<kit::ImageView>(kit::Rect { 65, 12, 10, 10 });
     parts.triangle->setImageNamed("icon_triangle");
     parts.button->addSubview(parts.triangle);
     return parts;

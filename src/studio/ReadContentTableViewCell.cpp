@@ -12,8 +12,8 @@ namespace tamsola {
 ReadContentTableViewCell::ReadContentTableViewCell(kit::TableViewCellStyle style, const std::string& reuseIdentifier)
     : kit::TableViewCell(style, reuseIdentifier)
 {
-    bgImageView = std::make_shared<kit::ImageView>();
-    contentLabel = std::make_shared<kit::Label>();
+    bgImageView = kit::make<kit::ImageView>();
+    contentLabel = kit::make<kit::Label>();
     contentView()->addSubview(bgImageView);
     contentView()->addSubview(contentLabel);
 }

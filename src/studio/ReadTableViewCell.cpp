@@ -12,13 +12,13 @@ using kit::f32;
 ReadTableViewCell::ReadTableViewCell(kit::TableViewCellStyle style, const std::string& reuseIdentifier)
     : kit::TableViewCell(style, reuseIdentifier)
 {
-    bgImageView = std::make_shared<kit::ImageView>();
+    bgImageView = kit::make<kit::ImageView>();
     bgImageView->setBackgroundColor(kit::Color::white());
-    titleLabel = std::make_shared<kit::Label>();
-    nickname = std::make_shared<kit::Label>();
-    logo = std::make_shared<kit::ImageView>();
-    number = std::make_shared<kit::Label>();
-    lineView = std::make_shared<kit::View>();
+    titleLabel = kit::make<kit::Label>();
+    nickname = kit::make<kit::Label>();
+    logo = kit::make<kit::ImageView>();
+    number = kit::make<kit::Label>();
+    lineView = kit::make<kit::View>();
     for (auto view : std::initializer_list<std::shared_ptr<kit::View>> { bgImageView, titleLabel, nickname, logo, number, lineView })
         contentView()->addSubview(view);
 }

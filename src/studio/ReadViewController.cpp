@@ -49,7 +49,7 @@ void ReadViewController::viewDidLoad()
     double W = bounds.width();
     double H = bounds.height();
 
-    auto title = std::make_shared<kit::Label>(kit::Rect { 0, 0, W / 2, 20 });
+    auto title = kit::make<kit::Label>(kit::Rect { 0, 0, W / 2, 20 });
     title->setText("文章阅读");
     title->setTextColor(kit::Color::white());
     title->setTextAlignment(kit::TextAlignment::Center);
@@ -57,16 +57,16 @@ void ReadViewController::viewDidLoad()
 
     uploadDic.set("article_id", read ? read->idd : kit::Value());
 
-    auto self = std::static_pointer_cast<ReadViewController>(shared_from_this());
+    auto me = self<ReadViewController>();
     tableView = kit::make<kit::TableView>(bounds, kit::TableViewStyle::Plain);
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
-    tableView->setDataSource(std::weak_ptr<kit::TableViewDataSource>(self));
-    tableView->setDelegate(std::weak_ptr<kit::TableViewDelegate>(self));
+    tableView->setDataSource(std::weak_ptr<kit::TableViewDataSource>(me));
+    tableView->setDelegate(std::weak_ptr<kit::TableViewDelegate>(me));
     tableView->registerClass<ReadTableViewCell>(titleRowIdentifier);
     tableView->registerClass<ReadContentTableViewCell>(contentRowIdentifier);
     view()->addSubview(tableView);
 
-    headerImageView = std::make_shared<kit::ImageView>(kit::Rect { 0, 0, W, H / 3 });
+    headerImageView = kit::make<kit::ImageView>(kit::Rect { 0, 0, W, H / 3 });
     std::string path = read ? read->img_url.text() : std::string();
     if (!path.empty())
         kit::setImageWithURL(headerImageView, kit::net::escapeAddress(Settings::serverUrl() + path));
@@ -81,7 +81,7 @@ void ReadViewController::viewDidLoad()
     cir->myLabel->setTextAlignment(kit::TextAlignment::Center);
     cir->myLabel->setTextColor(kit::Color::white());
     cir->myLabel->setFont(kit::Font::systemFont(13));
-    cir->setTarget(std::weak_ptr<ReadViewController>(self), &ReadViewController::pushChooseMusicPage);
+    cir->setTarget(std::weak_ptr<ReadViewController>(me), &ReadViewController::pushChooseMusicPage);
     view()->addSubview(cir);
 }
 

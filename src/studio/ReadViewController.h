@@ -19,9 +19,9 @@ class Slider;
 // The article page "文章阅读": the header picture, the title row and the whole text of one
 // article, and for a student the round start button of the reading flow. It starts a fresh
 // finallDic on every appearance and hands both flow dictionaries on by reference.
-class ReadViewController final : public kit::ViewController,
-                                 public kit::TableViewDataSource,
-                                 public kit::TableViewDelegate {
+class ReadViewController : public kit::ViewController,
+                           public kit::TableViewDataSource,
+                           public kit::TableViewDelegate {
 public:
     static constexpr double titleRowHeight = 80;
 

@@ -16,8 +16,8 @@ constexpr const char* allStylesName = "全部";
 
 SaiCollectionViewCell::SaiCollectionViewCell(const kit::Rect& frame)
     : kit::CollectionViewCell(frame)
-    , myImageView(std::make_shared<kit::ImageView>())
-    , myLabel(std::make_shared<kit::Label>())
+    , myImageView(kit::make<kit::ImageView>())
+    , myLabel(kit::make<kit::Label>())
 {
     myImageView->setClipsToBounds(true);
     myImageView->setCornerRadius(pillRadius);

@@ -18,7 +18,7 @@ class Music;
 // One pill of the style pop-up: the style's name on a rounded background. It is highlighted
 // when its name is the pop-up's current style (or, with no current style, when it is "全部"),
 // and while it is the tapped item.
-class SaiCollectionViewCell final : public kit::CollectionViewCell {
+class SaiCollectionViewCell : public kit::CollectionViewCell {
 public:
     static constexpr const char* reuseIdentifier = "sai";
     static constexpr const char* normalBackground = "#e6e6e6";

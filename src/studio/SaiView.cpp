@@ -27,7 +27,7 @@ SaiView::SaiView(const kit::Rect& frame)
     setBackgroundColor(kit::Color::white());
     setCornerRadius(8);
 
-    lineView1 = std::make_shared<kit::View>(kit::Rect { (w - lineWidth) / 2, bandHeight, lineWidth, 0.5 });
+    lineView1 = kit::make<kit::View>(kit::Rect { (w - lineWidth) / 2, bandHeight, lineWidth, 0.5 });
     lineView1->setBackgroundColor(AddColor::CCCCCC_Gray());
     addSubview(lineView1);
 
@@ -40,7 +40,7 @@ SaiView::SaiView(const kit::Rect& frame)
     collectionView->registerClass<SaiCollectionViewCell>(SaiCollectionViewCell::reuseIdentifier);
     addSubview(collectionView);
 
-    lineView2 = std::make_shared<kit::View>(kit::Rect { (w - lineWidth) / 2, collectionView->frame().maxY(), lineWidth, 0.5 });
+    lineView2 = kit::make<kit::View>(kit::Rect { (w - lineWidth) / 2, collectionView->frame().maxY(), lineWidth, 0.5 });
     lineView2->setBackgroundColor(AddColor::CCCCCC_Gray());
     addSubview(lineView2);
 }

@@ -18,9 +18,9 @@ class Music;
 // between two hairlines, the current one highlighted. A tapped style is announced as "传music_id"
 // (object {"id", "name"}, both texts) on the default notification centre; the picker that
 // opened the pop-up removes it, the pop-up never closes itself.
-class SaiView final : public kit::View,
-                      public kit::CollectionViewDataSource,
-                      public kit::CollectionViewDelegateFlowLayout {
+class SaiView : public kit::View,
+                public kit::CollectionViewDataSource,
+                public kit::CollectionViewDelegateFlowLayout {
 public:
     static constexpr const char* choiceNotification = "传music_id";
     static constexpr int64_t allStylesId = 10000;

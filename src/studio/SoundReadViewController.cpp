@@ -116,11 +116,11 @@ void SoundReadViewController::viewDidLoad()
     finallRead = Slider::initWithDic(finallDic);
     content = Slider::initWithDic(finallDic);
 
-    bgImageView = std::make_shared<kit::ImageView>(kit::Rect { 0, 20, m_W, m_H - 69 });
+    bgImageView = kit::make<kit::ImageView>(kit::Rect { 0, 20, m_W, m_H - 69 });
     bgImageView->setContentMode(kit::ContentMode::ScaleAspectFill);
     bgImageView->setClipsToBounds(true);
     kit::setImageWithURL(bgImageView, finallDic["img_url"].text());
-    auto shade = std::make_shared<kit::View>(bgImageView->bounds());
+    auto shade = kit::make<kit::View>(bgImageView->bounds());
     shade->setBackgroundColor(kit::Color::black());
     shade->setAlpha(0.5);
     bgImageView->addSubview(shade);
@@ -133,12 +133,12 @@ void SoundReadViewController::viewDidLoad()
 
 void SoundReadViewController::createMainTableView()
 {
-    auto self = std::static_pointer_cast<SoundReadViewController>(shared_from_this());
+    auto me = self<SoundReadViewController>();
     tableView = kit::make<kit::TableView>(kit::Rect { 0, 64, m_W, m_H - 124 }, kit::TableViewStyle::Plain);
     tableView->setBackgroundColor(kit::Color::clear());
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
-    tableView->setDataSource(std::weak_ptr<kit::TableViewDataSource>(self));
-    tableView->setDelegate(std::weak_ptr<kit::TableViewDelegate>(self));
+    tableView->setDataSource(std::weak_ptr<kit::TableViewDataSource>(me));
+    tableView->setDelegate(std::weak_ptr<kit::TableViewDelegate>(me));
     tableView->registerClass<ReadTableViewCell>(titleRowIdentifier);
     tableView->registerClass<ReadContentTableViewCell>(contentRowIdentifier);
     view()->addSubview(tableView);
@@ -147,7 +147,7 @@ void SoundReadViewController::createMainTableView()
 void SoundReadViewController::createFooter()
 {
     auto weak = weakSelf<SoundReadViewController>();
-    footer = std::make_shared<kit::ImageView>(kit::Rect { 0, m_H - 60, m_W, 60 });
+    footer = kit::make<kit::ImageView>(kit::Rect { 0, m_H - 60, m_W, 60 });
     footer->setBackgroundColor(AddColor::navGreen());
     footer->setUserInteractionEnabled(true);
     view()->addSubview(footer);
@@ -164,7 +164,7 @@ void SoundReadViewController::createFooter()
     };
     double x = 0;
     for (auto& item : items) {
-        auto control = std::make_shared<TouchView>(kit::Rect { x, 0, m_W / 3, 60 });
+        auto control = kit::make<TouchView>(kit::Rect { x, 0, m_W / 3, 60 });
         control->myImageView->setImageNamed(item.icon);
         control->setTarget(weak, item.action);
         footer->addSubview(control);
@@ -344,17 +344,17 @@ void SoundReadViewController::createReviewPanel()
     double H = m_H;
     auto weak = weakSelf<SoundReadViewController>();
 
-    blockView = std::make_shared<kit::View>(kit::Rect { 0, 20, W, H - 20 });
+    blockView = kit::make<kit::View>(kit::Rect { 0, 20, W, H - 20 });
     blockView->setBackgroundColor(kit::Color::black());
     blockView->setAlpha(0.5);
     view()->addSubview(blockView);
 
-    footerImageView = std::make_shared<kit::ImageView>(panelFrame(false));
+    footerImageView = kit::make<kit::ImageView>(panelFrame(false));
     footerImageView->setBackgroundColor(AddColor::navGreen());
     footerImageView->setUserInteractionEnabled(true);
     view()->addSubview(footerImageView);
 
-    volumeImageView = std::make_shared<kit::ImageView>(kit::Rect { W / 15, H / f32(16.675), W / f32(23.43), H / f32(41.68) });
+    volumeImageView = kit::make<kit::ImageView>(kit::Rect { W / 15, H / f32(16.675), W / f32(23.43), H / f32(41.68) });
     volumeImageView->setImageNamed("icon_volume");
     footerImageView->addSubview(volumeImageView);
 
@@ -365,13 +365,13 @@ void SoundReadViewController::createReviewPanel()
     volumeSlider->addTarget(weak, &SoundReadViewController::volumeSliderAction, kit::ControlEvent::ValueChanged);
     footerImageView->addSubview(volumeSlider);
 
-    uploadButton = std::make_shared<ImageButtonView>(kit::Rect { W / f32(1.82) + 15, H / 66.7 + 5, W / 4.6875, H / f32(8.33) });
+    uploadButton = kit::make<ImageButtonView>(kit::Rect { W / f32(1.82) + 15, H / 66.7 + 5, W / 4.6875, H / f32(8.33) });
     uploadButton->myImageView->setImageNamed("icon_upload");
     uploadButton->myLabel->setText("上传");
     uploadButton->setTarget(weak, &SoundReadViewController::uploadButtonAction);
     footerImageView->addSubview(uploadButton);
 
-    replayButton = std::make_shared<ImageButtonView>(kit::Rect { W / f32(1.31), H / f32(66.7) + 5, W / f32(4.68), H / f32(8.33) });
+    replayButton = kit::make<ImageButtonView>(kit::Rect { W / f32(1.31), H / f32(66.7) + 5, W / f32(4.68), H / f32(8.33) });
     replayButton->myImageView->setImageNamed("icon_re_recording");
     replayButton->myLabel->setText("重录");
     replayButton->setTarget(weak, &SoundReadViewController::replayButtonAction);
@@ -395,7 +395,7 @@ void SoundReadViewController::createReviewPanel()
         { (W - 1) / 1.8 + 0.5, 10, 0.5, h - 92 },
     };
     for (size_t i = 0; i < hairlines.size(); ++i) {
-        hairlines[i] = std::make_shared<kit::View>(lineFrames[i]);
+        hairlines[i] = kit::make<kit::View>(lineFrames[i]);
         hairlines[i]->setBackgroundColor(i % 2 == 0 ? kit::Color::black() : kit::Color::white());
         footerImageView->addSubview(hairlines[i]);
     }
@@ -523,12 +523,12 @@ void SoundReadViewController::startUpload()
     uploadHud->setLabelText("作品可能较大,请耐心等待");
     isupload = true;
 
-    auto self = std::static_pointer_cast<SoundReadViewController>(shared_from_this());
+    auto me = self<SoundReadViewController>();
     if (!isReadableFile(recFilePath)) {
         // A take that cannot be read is never sent without its file: the upload fails as a
         // failed request does, after this turn of the run loop.
-        kit::RunLoop::main().post([self, reason = kit::URLError(kit::URLError::Code::FileNotReadable, recFilePath).description()] {
-            self->uploadDidFail(reason);
+        kit::RunLoop::main().post([me, reason = kit::URLError(kit::URLError::Code::FileNotReadable, recFilePath).description()] {
+            me->uploadDidFail(reason);
         });
         return;
     }
@@ -540,8 +540,8 @@ void SoundReadViewController::startUpload()
     file.mimeType = "application/octet-stream";
     kit::RequestManager().postMultipart(
         Settings::serverUrl() + "/api/results.json", uploadFields(uploadDic, recFilePath), { file },
-        [self](const kit::RequestManager::Reply& reply) { self->uploadDidSucceed(reply.json); },
-        [self](const kit::URLError& error) { self->uploadDidFail(error.description()); });
+        [me](const kit::RequestManager::Reply& reply) { me->uploadDidSucceed(reply.json); },
+        [me](const kit::URLError& error) { me->uploadDidFail(error.description()); });
 }
 
 void SoundReadViewController::uploadDidSucceed(const kit::Value& reply)
@@ -621,21 +621,21 @@ void SoundReadViewController::comButtonAction()
         showNotice("评论内容不能为空");
         return;
     }
-    auto self = std::static_pointer_cast<SoundReadViewController>(shared_from_this());
+    auto me = self<SoundReadViewController>();
     kit::RequestManager().post(
         Settings::serverUrl() + "/api/article_rates.json", commentFields(uploadDic, read_aloud_id, text),
-        [self](const kit::RequestManager::Reply&) {
+        [me](const kit::RequestManager::Reply&) {
             kit::log("提交成功");
-            self->showNotice("提交成功");
-            if (self->comTextView) {
-                self->comTextView->resignFirstResponder();
-                self->comTextView->removeFromSuperview();
+            me->showNotice("提交成功");
+            if (me->comTextView) {
+                me->comTextView->resignFirstResponder();
+                me->comTextView->removeFromSuperview();
             }
-            self->goHome();
+            me->goHome();
         },
-        [self](const kit::URLError&) {
+        [me](const kit::URLError&) {
             kit::log("提交失败");
-            self->showNotice("提交失败, 请检测网络");
+            me->showNotice("提交失败, 请检测网络");
         });
 }
 

@@ -4,8 +4,8 @@ namespace tamsola {
 
 CircleButton::CircleButton(const kit::Rect& frame)
     : kit::View(frame)
-    , bgImageView(std::make_shared<kit::ImageView>(kit::Rect(0, 0, frame.width(), frame.height())))
-    , myLabel(std::make_shared<kit::Label>(kit::Rect(5, 5, frame.width() - 10, frame.height() - 10)))
+    , bgImageView(kit::make<kit::ImageView>(kit::Rect(0, 0, frame.width(), frame.height())))
+    , myLabel(kit::make<kit::Label>(kit::Rect(5, 5, frame.width() - 10, frame.height() - 10)))
 {
     bgImageView->setCornerRadius(frame.height() / 2);
     addSubview(bgImageView);

@@ -4,8 +4,8 @@ namespace tamsola {
 
 ImageButtonView::ImageButtonView(const kit::Rect& frame, Action action)
     : kit::View(frame)
-    , myImageView(std::make_shared<kit::ImageView>(kit::Rect((frame.width() - 32) / 2, 10, 32, 32)))
-    , myLabel(std::make_shared<kit::Label>(kit::Rect(0, 40, frame.width(), 20)))
+    , myImageView(kit::make<kit::ImageView>(kit::Rect((frame.width() - 32) / 2, 10, 32, 32)))
+    , myLabel(kit::make<kit::Label>(kit::Rect(0, 40, frame.width(), 20)))
 {
     myLabel->setFont(kit::Font::systemFont(12));
     myLabel->setTextAlignment(kit::TextAlignment::Center);

@@ -6,7 +6,7 @@ StarRatingView::StarRatingView(const kit::Rect& frame)
     : kit::View(frame)
 {
     for (auto* star : { &star1, &star2, &star3, &star4, &star5 }) {
-        *star = std::make_shared<kit::ImageView>();
+        *star = kit::make<kit::ImageView>();
         addSubview(*star);
     }
 }

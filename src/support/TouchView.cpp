@@ -4,7 +4,7 @@ namespace tamsola {
 
 TouchView::TouchView(const kit::Rect& frame)
     : kit::View(frame)
-    , myImageView(std::make_shared<kit::ImageView>(kit::Rect((frame.width() - 32) / 2, (frame.height() - 32) / 2, 32, 32)))
+    , myImageView(kit::make<kit::ImageView>(kit::Rect((frame.width() - 32) / 2, (frame.height() - 32) / 2, 32, 32)))
 {
     myImageView->setContentMode(kit::ContentMode::ScaleAspectFit);
     addSubview(myImageView);

@@ -33,7 +33,7 @@ protected:
         finallDic.set("musicName", musicName);
         finallDic.set("file_url", serverUrl() + file);
         uploadDic.set("student_id", 4);
-        screen = std::make_shared<ChooseModeViewController>();
+        screen = kit::make<ChooseModeViewController>();
         screen->setFinallDic(finallDic);
         screen->setUploadDic(uploadDic);
         navigation()->pushViewController(screen, kit::Animated::No);

@@ -117,7 +117,7 @@ void RecorderTest::open(kit::Size size, bool agree)
         window->makeKeyAndVisible();
         homeStandIn = kit::make<kit::ViewController>();
         navigation->pushViewController(homeStandIn, kit::Animated::No);
-        screen = std::make_shared<tamsola::SoundReadViewController>();
+        screen = kit::make<tamsola::SoundReadViewController>();
         screen->setMusicPath(musicPath);
         screen->setFinallDic(finallDic);
         screen->setUploadDic(uploadDic);

@@ -21,7 +21,7 @@ namespace {
 
 // A window with one control at (10, 10); taps are sent in window points.
 struct Stage {
-    std::shared_ptr<kit::Window> window { std::make_shared<kit::Window>(Rect(0, 0, 320, 568)) };
+    std::shared_ptr<kit::Window> window { kit::make<kit::Window>(Rect(0, 0, 320, 568)) };
     std::vector<kit::View*> senders;
     double time { 0 };
 
@@ -43,9 +43,9 @@ TEST(Controls, TapControlsFireOnTouchDownOnlyWithTheirArgument)
         TapTarget* target;
         bool passesItself;
     };
-    auto touchView = std::make_shared<TouchView>(Rect(10, 10, 44, 44));
-    auto imageButton = std::make_shared<ImageButtonView>(Rect(10, 10, 60, 60));
-    auto circle = std::make_shared<CircleButton>(Rect(10, 10, 50, 50));
+    auto touchView = kit::make<TouchView>(Rect(10, 10, 44, 44));
+    auto imageButton = kit::make<ImageButtonView>(Rect(10, 10, 60, 60));
+    auto circle = kit::make<CircleButton>(Rect(10, 10, 50, 50));
     const Case cases[] = {
         { "TouchView", touchView, touchView.get(), false },
         { "ImageButtonView", imageButton, imageButton.get(), true },
@@ -80,7 +80,7 @@ TEST(Controls, TargetThatIsGoneReceivesNothing)
         void tapped(kit::View*) { ++taps; }
     };
     Stage stage;
-    auto button = std::make_shared<CircleButton>(Rect(10, 10, 50, 50));
+    auto button = kit::make<CircleButton>(Rect(10, 10, 50, 50));
     stage.window->addSubview(button);
     auto screen = std::make_shared<Screen>();
     button->setTarget(std::weak_ptr<Screen>(screen), &Screen::tapped);
@@ -94,20 +94,20 @@ TEST(Controls, TargetThatIsGoneReceivesNothing)
 
 TEST(Controls, GeometryAtTheGivenSizes)
 {
-    TouchView touch(Rect(0, 0, 44, 60));
-    EXPECT_EQ(touch.myImageView->frame(), Rect(6, 14, 32, 32));
-    EXPECT_EQ(touch.myImageView->contentMode(), kit::ContentMode::ScaleAspectFit);
-    touch.setFrame(Rect(0, 0, 100, 100));
-    EXPECT_EQ(touch.myImageView->frame(), Rect(6, 14, 32, 32));
+    auto touch = kit::make<TouchView>(Rect(0, 0, 44, 60));
+    EXPECT_EQ(touch->myImageView->frame(), Rect(6, 14, 32, 32));
+    EXPECT_EQ(touch->myImageView->contentMode(), kit::ContentMode::ScaleAspectFit);
+    touch->setFrame(Rect(0, 0, 100, 100));
+    EXPECT_EQ(touch->myImageView->frame(), Rect(6, 14, 32, 32));
 
-    ImageButtonView imageButton(Rect(0, 0, 60, 60));
-    EXPECT_EQ(imageButton.myImageView->frame(), Rect(14, 10, 32, 32));
-    EXPECT_EQ(imageButton.myLabel->frame(), Rect(0, 40, 60, 20));
-    EXPECT_EQ(imageButton.myLabel->font(), kit::Font::systemFont(12));
-    EXPECT_EQ(imageButton.myLabel->textAlignment(), kit::TextAlignment::Center);
-    EXPECT_EQ(imageButton.myLabel->textColor(), kit::Color::white());
-    EXPECT_EQ(imageButton.myLabel->text(), "");
-    EXPECT_EQ(imageButton.myImageView->image(), nullptr);
+    auto imageButton = kit::make<ImageButtonView>(Rect(0, 0, 60, 60));
+    EXPECT_EQ(imageButton->myImageView->frame(), Rect(14, 10, 32, 32));
+    EXPECT_EQ(imageButton->myLabel->frame(), Rect(0, 40, 60, 20));
+    EXPECT_EQ(imageButton->myLabel->font(), kit::Font::systemFont(12));
+    EXPECT_EQ(imageButton->myLabel->textAlignment(), kit::TextAlignment::Center);
+    EXPECT_EQ(imageButton->myLabel->textColor(), kit::Color::white());
+    EXPECT_EQ(imageButton->myLabel->text(), "");
+    EXPECT_EQ(imageButton->myImageView->image(), nullptr);
 
     struct CircleCase {
         Rect frame;
@@ -115,10 +115,10 @@ TEST(Controls, GeometryAtTheGivenSizes)
         Rect label;
     };
     for (auto& c : { CircleCase { Rect(0, 0, 50, 50), 25, Rect(5, 5, 40, 40) }, CircleCase { Rect(0, 0, 100, 40), 20, Rect(5, 5, 90, 30) } }) {
-        CircleButton circle(c.frame);
-        EXPECT_EQ(circle.bgImageView->frame(), Rect(0, 0, c.frame.width(), c.frame.height()));
-        EXPECT_EQ(circle.bgImageView->cornerRadius(), c.radius);
-        EXPECT_EQ(circle.myLabel->frame(), c.label);
+        auto circle = kit::make<CircleButton>(c.frame);
+        EXPECT_EQ(circle->bgImageView->frame(), Rect(0, 0, c.frame.width(), c.frame.height()));
+        EXPECT_EQ(circle->bgImageView->cornerRadius(), c.radius);
+        EXPECT_EQ(circle->myLabel->frame(), c.label);
     }
 }
 
@@ -128,8 +128,8 @@ TEST(Controls, StarRatingShowsLitStarsAndKeepsThemForOutOfRangeNumbers)
     auto gray = kit::Image::named("icon_star_24gray");
     ASSERT_TRUE(color && gray);
 
-    StarRatingView never(Rect(0, 0, 100, 20));
-    for (auto& star : { never.star1, never.star2, never.star3, never.star4, never.star5 }) {
+    auto never = kit::make<StarRatingView>(Rect(0, 0, 100, 20));
+    for (auto& star : { never->star1, never->star2, never->star3, never->star4, never->star5 }) {
         EXPECT_EQ(star->image(), nullptr);
         EXPECT_EQ(star->frame(), Rect());
     }
@@ -138,21 +138,21 @@ TEST(Controls, StarRatingShowsLitStarsAndKeepsThemForOutOfRangeNumbers)
         int64_t n;
         int lit;
     };
-    StarRatingView stars(Rect(0, 0, 100, 20));
+    auto stars = kit::make<StarRatingView>(Rect(0, 0, 100, 20));
     for (auto step : { Step { 3, 3 }, Step { 7, 3 }, Step { -1, 3 }, Step { 0, 0 }, Step { 5, 5 }, Step { 6, 5 }, Step { 1, 1 } }) {
-        stars.setStarNumber(step.n);
-        EXPECT_EQ(stars.starNumber(), step.n);
+        stars->setStarNumber(step.n);
+        EXPECT_EQ(stars->starNumber(), step.n);
         int k = 0;
-        for (auto& star : { stars.star1, stars.star2, stars.star3, stars.star4, stars.star5 }) {
+        for (auto& star : { stars->star1, stars->star2, stars->star3, stars->star4, stars->star5 }) {
             EXPECT_EQ(star->frame(), Rect(k * 20, 0, 20, 20)) << step.n;
             EXPECT_EQ(star->image(), k < step.lit ? color : gray) << "n " << step.n << " star " << k + 1;
             ++k;
         }
     }
-    stars.setFrame(Rect(0, 0, 50, 10));
-    stars.setStarNumber(9);
-    EXPECT_EQ(stars.star5->frame(), Rect(40, 0, 10, 10));
-    EXPECT_EQ(stars.star1->image(), color);
+    stars->setFrame(Rect(0, 0, 50, 10));
+    stars->setStarNumber(9);
+    EXPECT_EQ(stars->star5->frame(), Rect(40, 0, 10, 10));
+    EXPECT_EQ(stars->star1->image(), color);
 }
 
 TEST(LayoutHelpers, ChangeFrameReplacesOnePart)
@@ -168,13 +168,13 @@ TEST(LayoutHelpers, ChangeFrameReplacesOnePart)
         { ChangeFrame::changeHeight, Rect(10, 20, 30, 100) },
     };
     for (auto& c : cases) {
-        kit::View view(Rect(10, 20, 30, 40));
-        c.change(view, 100);
-        EXPECT_EQ(view.frame(), c.expected);
-        EXPECT_EQ(ChangeFrame::frameX(view), c.expected.x());
-        EXPECT_EQ(ChangeFrame::frameY(view), c.expected.y());
-        EXPECT_EQ(ChangeFrame::width(view), c.expected.width());
-        EXPECT_EQ(ChangeFrame::height(view), c.expected.height());
+        auto view = kit::make<kit::View>(Rect(10, 20, 30, 40));
+        c.change(*view, 100);
+        EXPECT_EQ(view->frame(), c.expected);
+        EXPECT_EQ(ChangeFrame::frameX(*view), c.expected.x());
+        EXPECT_EQ(ChangeFrame::frameY(*view), c.expected.y());
+        EXPECT_EQ(ChangeFrame::width(*view), c.expected.width());
+        EXPECT_EQ(ChangeFrame::height(*view), c.expected.height());
     }
 }
 

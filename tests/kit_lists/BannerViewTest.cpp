@@ -38,7 +38,7 @@ protected:
     {
         ListTest::SetUp();
         BannerView::setURLImageLoader([this](const std::shared_ptr<ImageView>&, const std::string& url) { requested.push_back(url); });
-        banner = std::make_shared<BannerView>(Rect { 0, 0, 320, 165 });
+        banner = kit::make<BannerView>(Rect { 0, 0, 320, 165 });
         banner->setPageControlAlignment(BannerPageControlAlignment::Right);
         banner->setPageDotSize({ 5, 5 });
         banner->setDelegate(taps);

@@ -71,7 +71,7 @@ protected:
         layout->setItemSize({ W / 2, H / 4 });
         layout->setMinimumInteritemSpacing(0);
         layout->setHeaderReferenceSize({ W, H / 2.77 });
-        grid = std::make_shared<CollectionView>(Rect { 0, 0, W, H - 108 }, layout);
+        grid = kit::make<CollectionView>(Rect { 0, 0, W, H - 108 }, layout);
         grid->registerClass<Tile>("coll");
         grid->registerClassForSupplementaryView<Header>(CollectionViewFlowLayout::elementKindSectionHeader, "slider");
         grid->setDataSource(source);
@@ -189,9 +189,9 @@ public:
 TEST_F(CollectionTest, OneScreenHearsTheScrollingOfEveryViewItDelegates)
 {
     auto home = std::make_shared<HomeScreen>();
-    auto pager = std::make_shared<ScrollView>(Rect { 0, 0, W, 460 });
+    auto pager = kit::make<ScrollView>(Rect { 0, 0, W, 460 });
     pager->setDelegate(home);
-    auto list = std::make_shared<TableView>(Rect { W, 0, W, 460 });
+    auto list = kit::make<TableView>(Rect { W, 0, W, 460 });
     list->setDataSource(home);
     list->setDelegate(home);
     grid->setDataSource(home);

@@ -18,7 +18,7 @@ protected:
         kit::RunLoop::main().adoptCurrentThread();
         kit::RunLoop::main().reset();
         kit::RunLoop::main().setClock(clock);
-        window = std::make_shared<kit::Window>(kit::Rect { 0, 0, 320, 568 });
+        window = kit::make<kit::Window>(kit::Rect { 0, 0, 320, 568 });
     }
     void TearDown() override
     {

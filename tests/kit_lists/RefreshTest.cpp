@@ -26,7 +26,7 @@ protected:
     {
         ListTest::SetUp();
         setWallTimeSource([] { return 1700000000.0; });
-        table = std::make_shared<TableView>(Rect { 0, 0, 320, 460 });
+        table = kit::make<TableView>(Rect { 0, 0, 320, 460 });
         table->setDataSource(rows);
         window->addSubview(table);
         header = RefreshHeader::attach(

@@ -33,7 +33,7 @@ public:
 
 std::shared_ptr<CountingScrollView> makePager(Window& window, const std::shared_ptr<Recorder>& recorder)
 {
-    auto pager = std::make_shared<CountingScrollView>(Rect { 0, 108, 320, 460 });
+    auto pager = kit::make<CountingScrollView>(Rect { 0, 108, 320, 460 });
     pager->setContentSize({ 960, 0 });
     pager->setPagingEnabled(true);
     pager->setBounces(false);
@@ -128,10 +128,10 @@ TEST_F(ListTest, DidScrollReportsEveryOffsetChange)
 
 TEST_F(ListTest, TapsReachViewsInsideAndDragsScrollInstead)
 {
-    auto scroll = std::make_shared<ScrollView>(Rect { 0, 0, 320, 568 });
+    auto scroll = kit::make<ScrollView>(Rect { 0, 0, 320, 568 });
     scroll->setContentSize({ 320, 2000 });
     window->addSubview(scroll);
-    auto button = std::make_shared<Button>(Rect { 20, 100, 200, 60 });
+    auto button = kit::make<Button>(Rect { 20, 100, 200, 60 });
     int taps = 0;
     button->addTarget(ControlEvent::TouchUpInside, [&](Control&) { ++taps; });
     scroll->addSubview(button);
@@ -165,7 +165,7 @@ TEST_F(ListTest, NestedScrollViewsShareTheAxes)
 {
     auto recorder = std::make_shared<Recorder>();
     auto pager = makePager(*window, recorder);
-    auto list = std::make_shared<ScrollView>(Rect { 0, 0, 320, 460 });
+    auto list = kit::make<ScrollView>(Rect { 0, 0, 320, 460 });
     list->setContentSize({ 320, 3000 });
     pager->addSubview(list);
 
@@ -181,7 +181,7 @@ TEST_F(ListTest, NestedScrollViewsShareTheAxes)
 
 TEST_F(ListTest, BouncingPullsPastTheEdgeAndSpringsBack)
 {
-    auto scroll = std::make_shared<ScrollView>(Rect { 0, 0, 320, 568 });
+    auto scroll = kit::make<ScrollView>(Rect { 0, 0, 320, 568 });
     scroll->setContentSize({ 320, 2000 });
     window->addSubview(scroll);
     auto recorder = std::make_shared<Recorder>();
@@ -205,7 +205,7 @@ TEST_F(ListTest, BouncingPullsPastTheEdgeAndSpringsBack)
 
 TEST_F(ListTest, FlingDeceleratesWithinTheContent)
 {
-    auto scroll = std::make_shared<ScrollView>(Rect { 0, 0, 320, 568 });
+    auto scroll = kit::make<ScrollView>(Rect { 0, 0, 320, 568 });
     scroll->setContentSize({ 320, 1000 });
     window->addSubview(scroll);
     auto recorder = std::make_shared<Recorder>();
@@ -223,7 +223,7 @@ TEST_F(ListTest, FlingDeceleratesWithinTheContent)
 
 TEST_F(ListTest, AutomaticInsetKeepsAViewAtTheTopBelowTheBar)
 {
-    auto scroll = std::make_shared<ScrollView>(Rect { 0, 0, 320, 568 });
+    auto scroll = kit::make<ScrollView>(Rect { 0, 0, 320, 568 });
     scroll->setContentSize({ 320, 2000 });
     scroll->applyAutomaticInsets({ 64, 0, 0, 0 });
     EXPECT_EQ(scroll->contentOffset(), (Point { 0, -64 }));

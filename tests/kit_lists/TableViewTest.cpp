@@ -44,7 +44,7 @@ public:
     double heightForHeaderInSection(TableView&, long) override { return headerHeight; }
     std::shared_ptr<View> viewForHeaderInSection(TableView&, long section) override
     {
-        auto label = std::make_shared<Label>();
+        auto label = kit::make<Label>();
         label->setText("section " + std::to_string(section));
         return label;
     }
@@ -58,7 +58,7 @@ protected:
     {
         ListTest::SetUp();
         cellsBuilt = 0;
-        table = std::make_shared<TableView>(Rect { 0, 0, 320, 460 });
+        table = kit::make<TableView>(Rect { 0, 0, 320, 460 });
         table->registerClass<CountedCell>("row");
         table->setDataSource(rows);
         table->setDelegate(rows);
@@ -138,7 +138,7 @@ TEST_F(TableTest, VariableRowHeightsFollowEachOther)
 TEST_F(TableTest, HeaderViewScrollsWithTheRows)
 {
     rows->counts = { 20 };
-    auto header = std::make_shared<View>(Rect { 0, 0, 100, 150 });
+    auto header = kit::make<View>(Rect { 0, 0, 100, 150 });
     table->setTableHeaderView(header);
     table->layoutIfNeeded();
     EXPECT_EQ(header->frame(), Rect(0, 0, 320, 150)) << "as wide as the table";

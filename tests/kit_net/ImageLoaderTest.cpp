@@ -147,7 +147,7 @@ TEST_F(ImageLoaderTest, BadURLsAndRepliesGiveNoImageAndCacheNothing)
 
 TEST_F(ImageLoaderTest, ViewsShowTheirLatestRequestOnly)
 {
-    auto view = std::make_shared<ImageView>();
+    auto view = kit::make<ImageView>();
     auto red = server.url("/red.png");
     auto blue = server.url("/blue.png");
 
@@ -166,7 +166,7 @@ TEST_F(ImageLoaderTest, ViewsShowTheirLatestRequestOnly)
     ASSERT_TRUE(view->image());
     EXPECT_EQ(view->image()->pixelWidth(), 3);
 
-    auto reused = std::make_shared<ImageView>();
+    auto reused = kit::make<ImageView>();
     setImageWithURL(reused, red);
     ASSERT_TRUE(reused->image()) << "a memory hit is set at once";
 
@@ -177,11 +177,11 @@ TEST_F(ImageLoaderTest, ViewsShowTheirLatestRequestOnly)
         EXPECT_FALSE(view->image()) << bad;
     }
 
-    auto button = std::make_shared<Button>();
+    auto button = kit::make<Button>();
     ImageLoader::shared().clearMemory();
     setImageWithURL(button, red, ControlState::Normal);
     setBackgroundImageWithURL(button, blue, ControlState::Selected);
-    auto gone = std::make_shared<ImageView>();
+    auto gone = kit::make<ImageView>();
     setImageWithURL(gone, server.url("/blue.png?x"));
     gone.reset();
     ASSERT_TRUE(settle());

@@ -88,7 +88,7 @@ protected:
 
     ShareClient& client { ShareClient::shared() };
     std::shared_ptr<RecordingShareHandoff> handoff { std::make_shared<RecordingShareHandoff>() };
-    std::shared_ptr<View> page { std::make_shared<View>(Rect { 0, 0, 320, 480 }) };
+    std::shared_ptr<View> page { kit::make<View>(Rect { 0, 0, 320, 480 }) };
     ShareParameters parameters { "城东小学三年级二班小明\nhttp://127.0.0.1:8080/welcome/share?result_id=57", "app",
         "http://127.0.0.1:8080/welcome/share?result_id=57", "春晓 & 静夜思", ShareContentType::Auto };
     Value settings;

@@ -37,9 +37,9 @@ using OverlayTest = UiTest;
 TEST_F(OverlayTest, AlertsQueueAndReportTheButtonIndex)
 {
     auto log = std::make_shared<AlertLog>();
-    auto first = std::make_shared<AlertView>("提示", "是否确认上传作品", log, "上传", std::vector<std::string> { "取消" });
+    auto first = kit::make<AlertView>("提示", "是否确认上传作品", log, "上传", std::vector<std::string> { "取消" });
     first->setTag(1);
-    auto second = std::make_shared<AlertView>("提示", "", log, "确定");
+    auto second = kit::make<AlertView>("提示", "", log, "确定");
     second->setTag(2);
     first->show();
     second->show();

@@ -6,15 +6,25 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/InterfaceFile.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressView.h"
+#include "kit/ui/SearchBar.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/TapGestureRecognizer.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace kit::test {
 
 namespace {
+
+// Only make<T>() builds views and controllers (it runs didCreate, which wires a search bar's
+// typing): no class derived from them can be constructed another way.
+static_assert(!std::is_constructible_v<View>);
+static_assert(!std::is_constructible_v<SearchBar>);
+static_assert(!std::is_constructible_v<ViewController>);
+static_assert(!std::is_constructible_v<NavigationController>);
 
 // Records the touches that reach it (and passes nothing on).
 class TouchLog : public View {
