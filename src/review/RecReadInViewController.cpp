@@ -74,11 +74,6 @@ RecReadInViewController::~RecReadInViewController()
     stopProgressTimer();
 }
 
-std::shared_ptr<RecReadInViewController> RecReadInViewController::self()
-{
-    return std::static_pointer_cast<RecReadInViewController>(shared_from_this());
-}
-
 std::optional<std::string> RecReadInViewController::entryIdText(const kit::Value& id)
 {
     if (id.type() == kit::Value::Type::Integer)
@@ -220,7 +215,7 @@ void RecReadInViewController::createbg()
 
 void RecReadInViewController::createTableView()
 {
-    auto page = self();
+    auto page = self<RecReadInViewController>();
     tableView = kit::make<kit::TableView>(kit::Rect { 0, 64, m_W, m_H - 64 - m_H / 4 }, kit::TableViewStyle::Plain);
     tableView->setBackgroundColor(kit::Color::clear());
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
@@ -491,7 +486,7 @@ void RecReadInViewController::pingfen(kit::View*)
     blockView->setFrame({ 12, (screen.height - TeacherVoteView::sheetHeight) / 2, screen.width - 24, TeacherVoteView::sheetHeight });
     blockView->setCornerRadius(15);
     view()->addSubview(blockView);
-    blockView->delegate = std::weak_ptr<TeacherVoteViewDelegate>(self());
+    blockView->delegate = std::weak_ptr<TeacherVoteViewDelegate>(self<RecReadInViewController>());
     blockView->cancelButtonBlock = [sheet = std::weak_ptr<TeacherVoteView>(blockView)] {
         if (auto shown = sheet.lock())
             shown->setHidden(true);
@@ -511,7 +506,7 @@ void RecReadInViewController::certainButtonClickWithScore(const kit::Value& scor
     fields.set("rate", score);
     if (!idd.isNil())
         fields.set("teacher_id", idd);
-    auto page = self();
+    auto page = self<RecReadInViewController>();
     kit::RequestManager().put(
         Settings::serverUrl() + "/api/results/" + *entry + ".json", fields,
         [page, score](const kit::RequestManager::Reply&) { page->ratingDidSucceed(score); },
@@ -540,7 +535,7 @@ void RecReadInViewController::praiseButtonAction(kit::View*)
     // One praise at a time: a second tap while this one is on its way would count twice.
     auto button = praiseButton;
     button->setUserInteractionEnabled(false);
-    auto page = self();
+    auto page = self<RecReadInViewController>();
     kit::RequestManager().post(
         Settings::serverUrl() + "/api/praise.json", *fields,
         [page](const kit::RequestManager::Reply&) {
@@ -578,7 +573,7 @@ void RecReadInViewController::shareBtnClick()
     parameters.url = address;
     parameters.title = textOf(fieldOf(article, &Login::title));
     parameters.type = kit::ShareContentType::Auto;
-    auto page = self();
+    auto page = self<RecReadInViewController>();
     kit::ShareClient::shared().showShareSheet(view(), parameters, [page](kit::ShareState state, std::optional<kit::ShareTarget>, const std::string& error) {
         if (state == kit::ShareState::Success)
             kit::make<kit::AlertView>("分享成功", "", std::weak_ptr<kit::AlertViewDelegate>(), "确定")->show();

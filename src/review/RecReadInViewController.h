@@ -40,10 +40,10 @@ class TeacherVoteView;
 // and the signed-in user, sets the one origin flag naming the list to "YES" and pushes it,
 // animated. Requests it sends keep it alive until they answer; the progress timer never outlives
 // it.
-class RecReadInViewController final : public kit::ViewController,
-                                      public kit::TableViewDataSource,
-                                      public kit::TableViewDelegate,
-                                      public TeacherVoteViewDelegate {
+class RecReadInViewController : public kit::ViewController,
+                                public kit::TableViewDataSource,
+                                public kit::TableViewDelegate,
+                                public TeacherVoteViewDelegate {
 public:
     static constexpr double progressInterval = 0.05;
     static constexpr double titleRowHeight = 80;
@@ -137,7 +137,6 @@ protected:
     void viewWillDisappear(kit::Animated) override;
 
 private:
-    std::shared_ptr<RecReadInViewController> self();
     std::shared_ptr<kit::View> makeFooter();
     std::shared_ptr<kit::Label> makeFooterLabel(const kit::Rect&, double fontSize = 0);
     void addPlayerControls(const kit::Rect& buttonFrame, const kit::Rect& sliderFrame);
