@@ -75,12 +75,8 @@ kit::Value ReviewTest::entry(int64_t id)
 kit::Value ReviewTest::entryWith(int64_t id, const kit::Value& changes)
 {
     auto changed = entry(id).copy();
-    for (auto& key : changes.keys()) {
-        if (changes[key].isNil())
-            changed.remove(key);
-        else
-            changed.set(key, changes[key]);
-    }
+    for (auto& key : changes.keys())
+        changed.set(key, changes[key]);
     return changed;
 }
 

@@ -47,7 +47,7 @@ protected:
     void signIn(kit::Size screen = { 375, 667 }, const std::string& isTeacher = "true");
     // The stand-in server's reading entry with this id, as the signed-in user sees it.
     kit::Value entry(int64_t id);
-    // A sample entry changed by `changes` (keys set on the entry itself; nil values remove them).
+    // A sample entry with the keys of `changes` set on it (nil stands for JSON null).
     kit::Value entryWith(int64_t id, const kit::Value& changes);
     // Creates the page for the entry as a reading list does (records of the recommended and
     // search lists), sets the origin flag and pushes it, animated; waits until it is on top.
