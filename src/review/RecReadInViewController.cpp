@@ -69,6 +69,8 @@ bool isScreen(kit::Size screen, double width, double height = 0)
 
 }
 
+RecReadInViewController::RecReadInViewController() = default;
+
 RecReadInViewController::~RecReadInViewController()
 {
     stopProgressTimer();

@@ -50,6 +50,7 @@ public:
     static constexpr double textRowExtraHeight = 100;
     static constexpr const char* shareAddressPath = "/welcome/share?result_id=";
 
+    RecReadInViewController();
     ~RecReadInViewController() override;
 
     // Inputs from the reading entry.
