@@ -327,10 +327,12 @@ TEST_F(DetailPageTest, PlaysPausesAndFollowsTheRecording)
     EXPECT_LT(page->timeSlider->value(), expected);
     EXPECT_NEAR(page->timeSlider->value(), page->player->currentTime() / duration, followingError(duration));
 
-    // Dragging to the middle seeks to half the recording.
-    page->timeSlider->setValue(0.5);
-    page->timeSlider->sendActionsForControlEvents(kit::ControlEvent::ValueChanged);
-    EXPECT_DOUBLE_EQ(page->player->currentTime(), 0.5 * duration);
+    // Dragging the thumb to the middle of the track seeks to half the recording.
+    auto track = driver().visibleRect(*page->timeSlider);
+    auto thumb = page->timeSlider->thumbRect();
+    driver().swipe({ track.x() + thumb.midX(), track.midY() }, { track.midX(), track.midY() });
+    EXPECT_DOUBLE_EQ(page->timeSlider->value(), 0.5);
+    EXPECT_NEAR(page->player->currentTime(), 0.5 * duration, 0.011);
 
     // At the end nothing changes on the page: the next tap pauses, the one after plays anew.
     advance(duration);

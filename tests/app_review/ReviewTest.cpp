@@ -152,6 +152,6 @@ void ReviewTest::tapAlertButton(const std::string& title)
 bool ReviewTest::waitForRecording()
 {
     bool arrived = runUntil([this] { return page->player && page->player->status() != kit::StreamPlayer::Status::Loading; });
-    driver().layout();
+    settle();
     return arrived;
 }
