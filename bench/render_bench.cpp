@@ -7,10 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/Settings.h"
 #include "kit/core/RunLoop.h"
 #include "kit/render/Image.h"
-#include "kit/render/ViewRenderer.h"
 #include "kit/store/Paths.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -20,10 +18,12 @@
 #include "kit/ui/ProgressView.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Slider.h"
+#include "kit/ui/ViewRenderer.h"
 #include "kit/ui/Window.h"
 #include "models/Login.h"
 #include "review/RecReadInViewController.h"
 #include "server/ReadingServer.h"
+#include "support/Settings.h"
 
 #include <filesystem>
 #include <httplib.h>

@@ -1,20 +1,27 @@
 #pragma once
 
+// Declarations of the core module's types, for headers that only name them.
+
 namespace kit {
 
-class Value;
-struct Point;
-struct Size;
-struct Rect;
-struct Color;
 class Clock;
 class SystemClock;
 class ManualClock;
-class RunLoop;
-class Timer;
+struct Color;
+enum class TimeZone;
+struct Point;
+struct Size;
+struct Rect;
+struct EdgeInsets;
+class Log;
+struct Notification;
 class NotificationCenter;
-class ObserverToken;
 template<typename T>
 class Observable;
+class ObserverToken;
+class Timer;
+class RunLoop;
+class Value;
+class WorkQueue;
 
 }

@@ -8,10 +8,9 @@
 #include <string>
 
 #include "kit/media/AudioSpec.h"
+#include "kit/media/Forward.h"
 
 namespace kit {
-
-class AudioMixer;
 
 // The machine's speakers and microphone behind one small interface: SdlAudioDevice for real
 // devices, NullAudioDevice (paced by the run loop's clock) for headless runs and tests.

@@ -5,10 +5,9 @@
 #include <mutex>
 #include <vector>
 
-namespace kit {
+#include "kit/media/Forward.h"
 
-class AudioDevice;
-class PlaybackSource;
+namespace kit {
 
 // Adds the playing sources of one device into its output. The device is opened on the first
 // add() and stopped again while nothing plays. add/remove run on the main thread, render on the

@@ -4,10 +4,9 @@
 #include <memory>
 #include <string>
 
-namespace kit {
+#include "kit/media/Forward.h"
 
-class AudioDevice;
-class PlaybackSource;
+namespace kit {
 
 // Plays one local sound file (WAV or MP3) through the shared audio device's mixer. create()
 // gives nothing when the file cannot be opened. play() continues from currentTime; at the end

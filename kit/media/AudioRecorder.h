@@ -5,10 +5,9 @@
 #include <string>
 
 #include "kit/media/AudioSpec.h"
+#include "kit/media/Forward.h"
 
 namespace kit {
-
-class AudioDevice;
 
 // The format of a recording: RIFF WAV, little-endian linear PCM. 8-bit samples are unsigned,
 // 16-bit signed; float and big-endian samples are not offered.

@@ -1,18 +1,20 @@
 #pragma once
 
+// Declarations of the media module's types, for headers that only name them.
+
 namespace kit {
 
-struct AudioSpec;
 class AudioDevice;
-class NullAudioDevice;
-class SdlAudioDevice;
 class AudioMixer;
-class SoundFile;
-class PlaybackSource;
 class AudioPlayer;
-class AudioRecorder;
 struct AudioRecorderSettings;
+class AudioRecorder;
 class AudioSession;
+struct AudioSpec;
+class NullAudioDevice;
+class PlaybackSource;
+class SdlAudioDevice;
+class SoundFile;
 class StreamPlayer;
 
 }

@@ -4,11 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "kit/core/Forward.h"
 #include "kit/media/AudioDevice.h"
 
 namespace kit {
-
-class Timer;
 
 // An audio device without hardware: playback is pulled and thrown away, capture delivers the
 // samples that tests fed and then silence. Both are paced by the main run loop's clock on a

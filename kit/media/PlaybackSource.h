@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "kit/media/AudioSpec.h"
+#include "kit/media/Forward.h"
 
 namespace kit {
-
-class SoundFile;
 
 // One sound file being played: its position, volume, and the conversion of its frames to the
 // device's rate and channels (linear interpolation; mono goes to both sides, channels past the

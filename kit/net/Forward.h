@@ -1,20 +1,25 @@
 #pragma once
 
+// Declarations of the net module's types, for headers that only name them.
+
 namespace kit {
 
-class URLRequest;
-class URLResponse;
-class URLError;
-class URLConnection;
-class URLConnectionDelegate;
-class RequestManager;
-enum class ResponseKind;
+class HttpWorker;
+class ImageLoader;
+class NetworkActivity;
+enum class NetworkStatus;
 class Reachability;
+enum class ResponseKind;
+class RequestManager;
 class SystemReachability;
 class TestReachability;
-enum class NetworkStatus;
-class HttpWorker;
 class Transfer;
-class ImageLoader;
+struct MultipartPart;
+struct TransferSpec;
+class URLConnection;
+class URLConnectionDelegate;
+class URLError;
+class URLRequest;
+class URLResponse;
 
 }

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "kit/core/RunLoop.h"
+#include "kit/core/WorkQueue.h"
 #include "kit/net/NetworkActivity.h"
 #include "kit/net/Transfer.h"
 #include "kit/net/Url.h"
-#include "kit/net/WorkQueue.h"
 #include "kit/render/Image.h"
 #include "kit/store/Paths.h"
 

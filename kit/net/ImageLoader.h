@@ -9,10 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-namespace kit {
+#include "kit/core/Forward.h"
+#include "kit/render/Forward.h"
 
-class Image;
-class WorkQueue;
+namespace kit {
 
 // Loads images by URL with a memory cache (least recently used first out, bounded by decoded
 // bytes) and a disk cache (one file of the original bytes per URL, named by a stable hash of

@@ -6,13 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "kit/core/Forward.h"
 #include "kit/net/TransferSpec.h"
 #include "kit/net/URLError.h"
 #include "kit/net/URLResponse.h"
 
 namespace kit {
-
-class Timer;
 
 // The main-thread side of one HTTP transfer run by the HttpWorker. Every event reaches the
 // handlers on the main thread, in order: response, data pieces (streamed transfers only), then

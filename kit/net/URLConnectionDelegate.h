@@ -2,11 +2,9 @@
 
 #include <string_view>
 
-namespace kit {
+#include "kit/net/Forward.h"
 
-class URLConnection;
-class URLError;
-class URLResponse;
+namespace kit {
 
 // Events of a URL connection, on the main thread, in this order: one response, any number of
 // data pieces, then either the finish or the failure. The HTTP status is the delegate's to

@@ -1,14 +1,15 @@
 #pragma once
 
+// Declarations of the render module's types, for headers that only name them.
+
 namespace kit {
 
+enum class TextAlignment;
+enum class LineBreakMode;
+enum class ContentMode;
 struct Font;
 class Image;
 class Painter;
 class TextLayout;
-class ViewRenderer;
-enum class TextAlignment;
-enum class LineBreakMode;
-enum class ContentMode;
 
 }

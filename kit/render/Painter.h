@@ -6,12 +6,11 @@
 #include "kit/core/Color.h"
 #include "kit/core/Geometry.h"
 #include "kit/render/Font.h"
+#include "kit/render/Forward.h"
 
 typedef struct _cairo cairo_t;
 
 namespace kit {
-
-class Image;
 
 // Draws in points on a Cairo context (the context's transform carries the 2x scale). View::draw
 // receives one with the origin at the view's bounds origin. The Painter does not own the context.

@@ -1,15 +1,17 @@
 #pragma once
 
+// Declarations of the share module's types, for headers that only name them.
+
 namespace kit {
 
-enum class ShareTarget;
-enum class ShareState;
-enum class ShareContentType;
-struct ShareParameters;
-class ShareClient;
-class ShareSheet;
-class ShareHandoff;
 class DesktopShareHandoff;
 class RecordingShareHandoff;
+enum class ShareState;
+class ShareClient;
+class ShareHandoff;
+enum class ShareContentType;
+struct ShareParameters;
+class ShareSheet;
+enum class ShareTarget;
 
 }

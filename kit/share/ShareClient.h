@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "kit/core/Value.h"
+#include "kit/share/Forward.h"
 #include "kit/share/ShareParameters.h"
 #include "kit/share/ShareTarget.h"
+#include "kit/ui/Forward.h"
 
 namespace kit {
-
-class ShareHandoff;
-class ShareSheet;
-class View;
 
 enum class ShareState {
     Begin,

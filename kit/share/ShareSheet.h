@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "kit/share/ShareTarget.h"
+#include "kit/ui/Forward.h"
 #include "kit/ui/View.h"
 
 namespace kit {
-
-class Button;
-class Control;
 
 // The sheet that offers the share targets: a dimmed cover over the whole view it lies on and,
 // at the bottom, one button per target (its title) and "取消". A tap on a target, on "取消" or

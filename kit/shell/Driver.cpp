@@ -9,11 +9,11 @@
 
 #include "kit/core/Clock.h"
 #include "kit/core/RunLoop.h"
-#include "kit/render/ViewRenderer.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ViewAnimation.h"
+#include "kit/ui/ViewRenderer.h"
 #include "kit/ui/Window.h"
 
 namespace kit {
@@ -485,38 +485,29 @@ bool Driver::runScript(std::istream& script, std::ostream& errors)
     return true;
 }
 
-int runDriverMain(int argc, char** argv, std::function<void()> launchApp, std::function<void(Driver&)> configure)
+int runDriverMain(int argc, char** argv, std::function<void()> launchApp, std::function<void(Driver&, const DriverArguments&)> configure)
 {
     const char* usage = "usage: tamsola-drive [--screen WxH] [--server URL] [--home DIR] SCRIPT\n";
-    Size screen { 320, 568 };
-    std::string scriptPath;
+    DriverArguments arguments;
+    std::string& scriptPath = arguments.script;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--screen") {
             const char* v = value();
-            double w = 0;
-            double h = 0;
-            if (!v || std::sscanf(v, "%lfx%lf", &w, &h) != 2 || w <= 0 || h <= 0) {
+            arguments.screen = v ? Screen::sizeFromPreset(v) : std::nullopt;
+            if (!arguments.screen) {
                 std::cerr << "bad --screen (want WxH, e.g. 375x667)\n"
                           << usage;
                 return 2;
             }
-            screen = { w, h };
-        } else if (arg == "--server") {
+        } else if (arg == "--server" || arg == "--home") {
             const char* v = value();
             if (!v) {
                 std::cerr << usage;
                 return 2;
             }
-            setenv("TAMSOLA_SERVER_URL", v, 1);
-        } else if (arg == "--home") {
-            const char* v = value();
-            if (!v) {
-                std::cerr << usage;
-                return 2;
-            }
-            setenv("TAMSOLA_HOME", v, 1);
+            (arg == "--server" ? arguments.server : arguments.home) = v;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << usage;
             return 0;
@@ -538,9 +529,10 @@ int runDriverMain(int argc, char** argv, std::function<void()> launchApp, std::f
         return 2;
     }
     Driver driver(std::move(launchApp));
-    driver.setScreenSize(screen);
+    if (arguments.screen)
+        driver.setScreenSize(*arguments.screen);
     if (configure)
-        configure(driver);
+        configure(driver, arguments);
     bool ok = driver.runScript(script, std::cerr);
     return ok ? 0 : 1;
 }

@@ -3,16 +3,15 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "kit/core/Forward.h"
 #include "kit/core/Geometry.h"
+#include "kit/ui/Forward.h"
 
 namespace kit {
-
-class ManualClock;
-class View;
-class Window;
 
 // Runs the application in-process, headless, on a manual clock, and acts on it as a user
 // would: finds views by their text, taps (through hit-testing), types into the first
@@ -95,9 +94,19 @@ private:
     bool m_launched { false };
 };
 
-// tamsola-drive [--screen WxH] [--server URL] [--home DIR] SCRIPT
-// Sets TAMSOLA_SERVER_URL and TAMSOLA_HOME for the application, then runs the script.
-// `configure` (optional) can adjust the driver before the script runs.
-int runDriverMain(int argc, char** argv, std::function<void()> launchApp, std::function<void(Driver&)> configure = nullptr);
+// The command line of tamsola-drive [--screen WxH] [--server URL] [--home DIR] SCRIPT. The
+// server and the home folder are the application's to use; the driver only passes them on.
+struct DriverArguments {
+    std::optional<Size> screen;
+    std::string server;
+    std::string home;
+    std::string script;
+};
+
+// Reads the command line, lets `configure` (optional) set the application up from it and
+// adjust the driver (the screen is already set when --screen was given), then runs the script.
+// Returns 0 when the script passed, 1 when it failed and 2 for a bad command line.
+int runDriverMain(int argc, char** argv, std::function<void()> launchApp,
+    std::function<void(Driver&, const DriverArguments&)> configure = nullptr);
 
 }

@@ -10,10 +10,10 @@
 
 #include "kit/core/Log.h"
 #include "kit/core/RunLoop.h"
-#include "kit/render/ViewRenderer.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ViewAnimation.h"
+#include "kit/ui/ViewRenderer.h"
 #include "kit/ui/Window.h"
 
 namespace kit {
@@ -21,18 +21,10 @@ namespace kit {
 ShellOptions shellOptionsFromArguments(int argc, char** argv)
 {
     ShellOptions options;
-    if (const char* preset = std::getenv("TAMSOLA_SCREEN")) {
-        double w = 0;
-        double h = 0;
-        if (std::sscanf(preset, "%lfx%lf", &w, &h) == 2 && w > 0 && h > 0)
-            options.screen = { w, h };
-    }
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--screen") == 0) {
-            double w = 0;
-            double h = 0;
-            if (std::sscanf(argv[++i], "%lfx%lf", &w, &h) == 2 && w > 0 && h > 0)
-                options.screen = { w, h };
+            if (auto size = Screen::sizeFromPreset(argv[++i]))
+                options.screen = *size;
         } else if (std::strcmp(argv[i], "--run-for") == 0) {
             options.runFor = std::max(0.0, std::atof(argv[++i]));
         } else if (std::strcmp(argv[i], "--screenshot") == 0) {

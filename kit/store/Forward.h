@@ -1,16 +1,18 @@
 #pragma once
 
+// Declarations of the store module's types, for headers that only name them.
+
 namespace kit {
 
-class Paths;
-class Files;
-class PropertyList;
-class UserDefaults;
 class Database;
-class Statement;
 struct DatabaseError;
-class SecureStore;
+class Files;
 class MemorySecureStore;
+class Paths;
+class PropertyList;
 class SecretServiceStore;
+class SecureStore;
+class Statement;
+class UserDefaults;
 
 }

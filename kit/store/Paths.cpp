@@ -43,8 +43,6 @@ std::string environment(const char* name)
 
 std::string Paths::defaultHome()
 {
-    if (auto home = environment("TAMSOLA_HOME"); !home.empty())
-        return normalized(home);
     if (auto data = environment("XDG_DATA_HOME"); !data.empty())
         return normalized(data + "/tamsola");
     if (auto user = environment("HOME"); !user.empty())

@@ -8,8 +8,8 @@ namespace kit {
 // phone gives every application. Paths the application builds by hand, such as
 // home() + "/Documents/app.db", are relative to this folder.
 //
-// The home folder is TAMSOLA_HOME when set, else $XDG_DATA_HOME/tamsola, else
-// ~/.local/share/tamsola. setHome() moves it (settings, tests). The standard folders are created
+// The home folder is $XDG_DATA_HOME/tamsola, else ~/.local/share/tamsola, unless the application
+// moves it with setHome() (from its settings; tests use their own). The standard folders are created
 // when a home is first used. Texts come back absolute, without a trailing "/". Thread-safe.
 class Paths {
 public:

@@ -7,12 +7,11 @@
 #include <string_view>
 
 #include "kit/core/Value.h"
+#include "kit/store/Forward.h"
 
 struct sqlite3_stmt;
 
 namespace kit {
-
-class Database;
 
 // A prepared statement of a Database, finalised when the object ends; it must not outlive its
 // database. Bind every "?" in order, then step() through the rows and read columns by name or

@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/ui/Forward.h"
 #include "kit/ui/View.h"
 
 namespace kit {
-
-class AlertViewDelegate;
-class Button;
-class Label;
 
 // A modal message with a title, an optional message and one or more buttons, shown above
 // everything on the key window (dimming it and taking every touch). Button 0 is the cancel

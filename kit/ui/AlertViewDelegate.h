@@ -1,8 +1,8 @@
 #pragma once
 
-namespace kit {
+#include "kit/ui/Forward.h"
 
-class AlertView;
+namespace kit {
 
 // Hears which button closed an alert (held weakly by the alert).
 class AlertViewDelegate {

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "kit/core/RunLoop.h"
-#include "kit/net/WebImage.h"
 #include "kit/render/Painter.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/Touch.h"
+#include "kit/ui/WebImage.h"
 
 namespace kit {
 

@@ -5,15 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/Forward.h"
+#include "kit/ui/Forward.h"
 #include "kit/ui/View.h"
 
 namespace kit {
-
-class BannerView;
-class ImageView;
-class ScrollView;
-class ScrollViewDelegate;
-class Timer;
 
 // Hears which banner image was tapped (index from 0 in the banner's image list).
 class BannerViewDelegate {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-namespace kit {
+#include "kit/ui/Forward.h"
 
-class View;
+namespace kit {
 
 // An item on the navigation bar: a custom view (usually a button), or a plain title with an action.
 class BarButtonItem {

@@ -4,13 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "kit/render/Forward.h"
 #include "kit/ui/Control.h"
+#include "kit/ui/Forward.h"
 
 namespace kit {
-
-class Image;
-class ImageView;
-class Label;
 
 enum class ButtonType {
     Custom,

@@ -3,13 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "kit/ui/Forward.h"
 #include "kit/ui/IndexPath.h"
 
 namespace kit {
-
-class CollectionView;
-class CollectionViewCell;
-class CollectionReusableView;
 
 // What a collection shows: sections, items per section, the cell of each visible item and the
 // supplementary views (section headers) in sight.

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "kit/ui/Forward.h"
 #include "kit/ui/IndexPath.h"
 #include "kit/ui/ScrollView.h"
 
 namespace kit {
-
-class CollectionView;
 
 // What a collection reports: item taps (selection and the deselection it causes) and scrolling.
 class CollectionViewDelegate : public virtual ScrollViewDelegate {

@@ -6,10 +6,9 @@
 
 #include "kit/core/Geometry.h"
 #include "kit/ui/CollectionViewLayoutAttributes.h"
+#include "kit/ui/Forward.h"
 
 namespace kit {
-
-class CollectionView;
 
 enum class ScrollDirection {
     Vertical,

@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "kit/core/Geometry.h"
+#include "kit/ui/Forward.h"
 
 namespace kit {
-
-class Touch;
-class View;
 
 // Watches the touches that start in its view (or any view under it) before that view gets
 // them. When it recognises its gesture it sends its actions and, with cancelsTouchesInView,

@@ -3,11 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "kit/render/Forward.h"
 #include "kit/ui/View.h"
 
 namespace kit {
-
-class Image;
 
 // Shows an image in its bounds according to the content mode (scale to fill by default). Takes
 // no touches unless enabled. URL images arrive through the image loader, which calls setImage.

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace kit {
+#include "kit/ui/Forward.h"
 
-class View;
+namespace kit {
 
 // Named interface files: the application registers, under a file's name, a builder that makes
 // its top-level views with their outlets connected. load() runs the builder and then

@@ -2,14 +2,12 @@
 
 #include <memory>
 
+#include "kit/core/Forward.h"
 #include "kit/core/Geometry.h"
 #include "kit/core/Value.h"
+#include "kit/ui/Forward.h"
 
 namespace kit {
-
-class Timer;
-class View;
-class Window;
 
 // The on-screen keyboard of a window. It slides up when a text input becomes first responder
 // and down when none is left, posting the platform's will-show/did-show and will-hide/did-hide

@@ -3,13 +3,10 @@
 #include <functional>
 #include <memory>
 
+#include "kit/ui/Forward.h"
 #include "kit/ui/View.h"
 
 namespace kit {
-
-class Button;
-class Label;
-class NavigationItem;
 
 // The bar on top of a navigation controller: 44 points high under the 20-point status area,
 // whose background it also paints. Shows the top item's title or title view (centred), its

@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "kit/core/Color.h"
+#include "kit/ui/Forward.h"
 #include "kit/ui/ViewController.h"
 
 namespace kit {
-
-class NavigationBar;
 
 // A stack of screens with a bar on top. It owns the pushed controllers; the top one's view
 // fills the navigation controller's view (under the bar). Pushes and pops run the appearance

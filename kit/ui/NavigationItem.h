@@ -5,10 +5,9 @@
 #include <string>
 
 #include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Forward.h"
 
 namespace kit {
-
-class View;
 
 // What a controller shows on the navigation bar while it is on top: a title or a title view,
 // bar items, and whether the back button is hidden. Changes are reported to the bar.

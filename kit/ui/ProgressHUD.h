@@ -3,13 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "kit/core/Forward.h"
+#include "kit/ui/Forward.h"
 #include "kit/ui/View.h"
 
 namespace kit {
-
-class ActivityIndicatorView;
-class Label;
-class Timer;
 
 // The progress overlay: a dark rounded box with a spinner (or text only) and a label, centred
 // in the view it covers (offset by xOffset/yOffset). It fills that view and takes all of its

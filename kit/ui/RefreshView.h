@@ -4,11 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "kit/ui/Forward.h"
 #include "kit/ui/View.h"
 
 namespace kit {
-
-class ScrollView;
 
 enum class RefreshState {
     Idle,

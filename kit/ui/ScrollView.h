@@ -3,15 +3,12 @@
 #include <memory>
 #include <optional>
 
+#include "kit/core/Forward.h"
+#include "kit/ui/Forward.h"
 #include "kit/ui/IndexPath.h"
 #include "kit/ui/View.h"
 
 namespace kit {
-
-class GestureRecognizer;
-class RefreshView;
-class ScrollView;
-class Timer;
 
 // What a scroll view tells its delegate. scrollViewDidScroll runs on every change of the
 // content offset, whether a drag, an animation or a programmatic set made it.

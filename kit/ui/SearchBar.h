@@ -3,13 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "kit/render/Forward.h"
+#include "kit/ui/Forward.h"
 #include "kit/ui/View.h"
 
 namespace kit {
-
-class Image;
-class SearchBarDelegate;
-class TextField;
 
 // A search field on a bar: a rounded white field with a magnifier, on the bar tint or the
 // background image. First responder status and typing go to its field; each change of the text

@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace kit {
+#include "kit/ui/Forward.h"
 
-class SearchBar;
+namespace kit {
 
 // What a search bar tells its delegate (held weakly by the bar).
 class SearchBarDelegate {

@@ -3,11 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "kit/ui/Forward.h"
 #include "kit/ui/View.h"
 
 namespace kit {
-
-class Label;
 
 enum class TableViewCellStyle {
     Default,

@@ -2,12 +2,10 @@
 
 #include <memory>
 
+#include "kit/ui/Forward.h"
 #include "kit/ui/IndexPath.h"
 
 namespace kit {
-
-class TableView;
-class TableViewCell;
 
 // What a table shows: sections, rows per section, and the cell of each visible row.
 class TableViewDataSource {

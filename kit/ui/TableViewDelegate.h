@@ -2,14 +2,11 @@
 
 #include <memory>
 
+#include "kit/ui/Forward.h"
 #include "kit/ui/IndexPath.h"
 #include "kit/ui/ScrollView.h"
 
 namespace kit {
-
-class TableView;
-class TableViewCell;
-class View;
 
 // How a table sizes its rows and section headers, and what it reports (row taps, rows about
 // to show, scrolling). The defaults use the table's rowHeight and sectionHeaderHeight.

@@ -3,12 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "kit/render/Forward.h"
 #include "kit/ui/Control.h"
+#include "kit/ui/Forward.h"
 
 namespace kit {
-
-class Image;
-class TextFieldDelegate;
 
 // A one-line editable text. A tap asks the delegate whether editing may begin and then makes
 // the field first responder (the keyboard shows). Typed text is appended at the end; every

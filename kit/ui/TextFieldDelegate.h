@@ -1,8 +1,8 @@
 #pragma once
 
-namespace kit {
+#include "kit/ui/Forward.h"
 
-class TextField;
+namespace kit {
 
 // What a text field asks and tells its delegate (held weakly by the field).
 class TextFieldDelegate {

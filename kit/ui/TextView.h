@@ -3,11 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "kit/ui/Forward.h"
 #include "kit/ui/View.h"
 
 namespace kit {
-
-class TextViewDelegate;
 
 // A multi-line editable text, wrapped at its width inside an inset of 8 points above and below
 // and 5 on each side. A tap makes it first responder; the return key adds a line break; every

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace kit {
+#include "kit/ui/Forward.h"
 
-class TextView;
+namespace kit {
 
 // What a text view asks and tells its delegate (held weakly by the view).
 class TextViewDelegate {

@@ -3,11 +3,9 @@
 #include <memory>
 
 #include "kit/core/Geometry.h"
+#include "kit/ui/Forward.h"
 
 namespace kit {
-
-class View;
-class Window;
 
 enum class TouchPhase {
     Began,

@@ -8,16 +8,12 @@
 #include "kit/core/Color.h"
 #include "kit/core/Geometry.h"
 #include "kit/render/Font.h"
+#include "kit/render/Forward.h"
 #include "kit/ui/Animated.h"
+#include "kit/ui/Forward.h"
 #include "kit/ui/Make.h"
 
 namespace kit {
-
-class GestureRecognizer;
-class Painter;
-class Touch;
-class ViewController;
-class Window;
 
 // A rectangle on screen and the root of every visible thing. A superview owns its subviews
 // (shared_ptr); the back-pointer to the superview is raw and cleared on removal. Frames are

@@ -4,14 +4,11 @@
 #include <string>
 
 #include "kit/ui/Animated.h"
+#include "kit/ui/Forward.h"
 #include "kit/ui/Make.h"
 #include "kit/ui/NavigationItem.h"
 
 namespace kit {
-
-class NavigationController;
-class Touch;
-class View;
 
 // A screen: owns its view (built lazily by loadView, then viewDidLoad once) and hears when it
 // is about to appear or disappear. Containers (the window, a navigation controller) drive the

@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "kit/ui/Forward.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Touch.h"
 #include "kit/ui/View.h"
 
 namespace kit {
-
-class GestureRecognizer;
-class ViewController;
 
 // The root of a view tree shown on the screen. It owns the root view controller, routes touches
 // (hit-testing, gesture recognizers, then the view), keeps the first responder and the keyboard,

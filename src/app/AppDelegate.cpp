@@ -1,6 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include "app/Settings.h"
 #include "kit/core/Geometry.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
@@ -19,6 +18,7 @@
 #include "signin/ChooseUsernameView.h"
 #include "signin/LoginViewController.h"
 #include "support/AddColor.h"
+#include "support/Settings.h"
 
 namespace tamsola {
 

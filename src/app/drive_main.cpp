@@ -1,30 +1,32 @@
-#include <cstring>
+#include <map>
+#include <string>
 
 #include "app/AppDelegate.h"
-#include "app/Settings.h"
 #include "kit/net/NetworkActivity.h"
 #include "kit/net/SystemReachability.h"
 #include "kit/shell/Driver.h"
 #include "kit/store/Paths.h"
+#include "support/Settings.h"
 
 int main(int argc, char** argv)
 {
-    bool screenGiven = false;
-    for (int i = 1; i < argc; ++i)
-        screenGiven = screenGiven || std::strcmp(argv[i], "--screen") == 0;
-
     auto launch = [] {
-        // The driver has put --server and --home into the environment by now.
-        auto settings = tamsola::Settings::load();
-        tamsola::Settings::setCurrent(settings);
+        auto& settings = tamsola::Settings::current();
         if (!settings.home.empty())
             kit::Paths::setHome(settings.home);
         kit::Reachability::setShared(std::make_shared<kit::SystemReachability>(settings.serverBaseUrl));
         tamsola::AppDelegate::launch();
     };
-    return kit::runDriverMain(argc, argv, launch, [screenGiven](kit::Driver& driver) {
+    return kit::runDriverMain(argc, argv, launch, [](kit::Driver& driver, const kit::DriverArguments& arguments) {
+        // --server and --home win over the environment and the settings file.
+        std::map<std::string, std::string> overrides;
+        if (!arguments.server.empty())
+            overrides["TAMSOLA_SERVER_URL"] = arguments.server;
+        if (!arguments.home.empty())
+            overrides["TAMSOLA_HOME"] = arguments.home;
+        tamsola::Settings::setCurrent(tamsola::Settings::load(overrides));
         driver.setSettledPredicate([] { return kit::net::inFlight() == 0; });
-        if (!screenGiven)
-            driver.setScreenSize(tamsola::Settings::load().screenSize);
+        if (!arguments.screen)
+            driver.setScreenSize(tamsola::Settings::current().screenSize);
     });
 }

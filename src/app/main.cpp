@@ -1,11 +1,11 @@
 #include <cstring>
 
 #include "app/AppDelegate.h"
-#include "app/Settings.h"
 #include "kit/core/Log.h"
 #include "kit/net/SystemReachability.h"
 #include "kit/shell/Shell.h"
 #include "kit/store/Paths.h"
+#include "support/Settings.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "home/MainViewController.h"
 
-#include "app/Settings.h"
 #include "home/ReadBookCollectionViewCell.h"
 #include "home/SlideCollectionReusableView.h"
 #include "kit/core/RunLoop.h"
@@ -17,6 +16,7 @@
 #include "studio/ReadViewController.h"
 #include "support/AddColor.h"
 #include "support/PerfectNetworkHandler.h"
+#include "support/Settings.h"
 #include "support/TouchView.h"
 
 namespace tamsola {

@@ -1,12 +1,12 @@
 #include "home/ReadBookCollectionViewCell.h"
 
-#include "app/Settings.h"
 #include "kit/net/Url.h"
-#include "kit/net/WebImage.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/WebImage.h"
 #include "models/Slider.h"
 #include "studio/ReadTableViewCell.h"
+#include "support/Settings.h"
 
 namespace tamsola {
 

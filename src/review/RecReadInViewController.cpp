@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "app/Settings.h"
 #include "kit/core/DateFormat.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
@@ -12,7 +11,6 @@
 #include "kit/media/StreamPlayer.h"
 #include "kit/net/RequestManager.h"
 #include "kit/net/Url.h"
-#include "kit/net/WebImage.h"
 #include "kit/render/Image.h"
 #include "kit/render/TextLayout.h"
 #include "kit/share/ShareClient.h"
@@ -26,6 +24,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Slider.h"
+#include "kit/ui/WebImage.h"
 #include "models/Login.h"
 #include "models/Slider.h"
 #include "review/TeacherVoteView.h"
@@ -34,6 +33,7 @@
 #include "support/AddColor.h"
 #include "support/ChangeFrame.h"
 #include "support/ImageButtonView.h"
+#include "support/Settings.h"
 #include "support/StarRatingView.h"
 
 namespace tamsola {

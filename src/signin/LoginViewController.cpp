@@ -1,6 +1,5 @@
 #include "signin/LoginViewController.h"
 
-#include "app/Settings.h"
 #include "home/MainViewController.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
@@ -23,6 +22,7 @@
 #include "signin/ChooseUsernameView.h"
 #include "signin/RememberedAccounts.h"
 #include "support/AddColor.h"
+#include "support/Settings.h"
 
 namespace tamsola {
 

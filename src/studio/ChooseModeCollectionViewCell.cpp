@@ -1,12 +1,12 @@
 #include "studio/ChooseModeCollectionViewCell.h"
 
-#include "app/Settings.h"
 #include "kit/core/NotificationCenter.h"
-#include "kit/net/WebImage.h"
 #include "kit/ui/CollectionViewLayoutAttributes.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/WebImage.h"
 #include "models/Slider.h"
+#include "support/Settings.h"
 
 namespace tamsola {
 

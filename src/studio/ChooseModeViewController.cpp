@@ -1,6 +1,5 @@
 #include "studio/ChooseModeViewController.h"
 
-#include "app/Settings.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/net/Url.h"
@@ -20,6 +19,7 @@
 #include "support/AddColor.h"
 #include "support/KTDownLoad.h"
 #include "support/PerfectNetworkHandler.h"
+#include "support/Settings.h"
 
 namespace tamsola {
 

@@ -1,6 +1,5 @@
 #include "studio/ChooseMusicViewController.h"
 
-#include "app/Settings.h"
 #include "kit/media/AudioSession.h"
 #include "kit/media/StreamPlayer.h"
 #include "kit/net/Url.h"
@@ -19,6 +18,7 @@
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
 #include "support/PerfectNetworkHandler.h"
+#include "support/Settings.h"
 
 namespace tamsola {
 

@@ -1,9 +1,9 @@
 #include "studio/ChoosePicCollectionViewCell.h"
 
-#include "app/Settings.h"
-#include "kit/net/WebImage.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/WebImage.h"
 #include "models/Slider.h"
+#include "support/Settings.h"
 
 namespace tamsola {
 

@@ -1,6 +1,5 @@
 #include "studio/ChoosePicViewController.h"
 
-#include "app/Settings.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
@@ -18,6 +17,7 @@
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
 #include "support/PerfectNetworkHandler.h"
+#include "support/Settings.h"
 
 namespace tamsola {
 

@@ -1,8 +1,6 @@
 #include "studio/ReadViewController.h"
 
-#include "app/Settings.h"
 #include "kit/net/Url.h"
-#include "kit/net/WebImage.h"
 #include "kit/render/TextLayout.h"
 #include "kit/store/UserDefaults.h"
 #include "kit/ui/AlertView.h"
@@ -11,6 +9,7 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/WebImage.h"
 #include "models/Login.h"
 #include "models/Slider.h"
 #include "studio/ChooseMusicViewController.h"
@@ -18,6 +17,7 @@
 #include "studio/ReadTableViewCell.h"
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
+#include "support/Settings.h"
 
 namespace tamsola {
 

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Settings.h"
 #include "kit/core/DateFormat.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
@@ -13,7 +12,6 @@
 #include "kit/media/AudioSession.h"
 #include "kit/net/RequestManager.h"
 #include "kit/net/URLError.h"
-#include "kit/net/WebImage.h"
 #include "kit/render/Image.h"
 #include "kit/store/Paths.h"
 #include "kit/ui/AlertView.h"
@@ -25,6 +23,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/TextView.h"
+#include "kit/ui/WebImage.h"
 #include "models/Slider.h"
 #include "studio/ReadContentTableViewCell.h"
 #include "studio/ReadTableViewCell.h"
@@ -32,6 +31,7 @@
 #include "support/CalculateHeightFromString.h"
 #include "support/ChangeFrame.h"
 #include "support/ImageButtonView.h"
+#include "support/Settings.h"
 #include "support/TouchView.h"
 
 namespace tamsola {

@@ -2,7 +2,6 @@
 
 #include <httplib.h>
 
-#include "app/Settings.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/net/Url.h"
 #include "kit/share/RecordingShareHandoff.h"
@@ -13,6 +12,7 @@
 #include "models/Login.h"
 #include "review/RecReadInViewController.h"
 #include "support/ImageButtonView.h"
+#include "support/Settings.h"
 
 using tamsola::RecReadInViewController;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Settings.h"
+#include "support/Settings.h"
 
 using tamsola::Settings;
 

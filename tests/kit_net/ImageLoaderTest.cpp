@@ -6,10 +6,10 @@
 #include "FixtureServer.h"
 #include "NetTest.h"
 #include "kit/net/ImageLoader.h"
-#include "kit/net/WebImage.h"
 #include "kit/render/Image.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/WebImage.h"
 
 using namespace kit;
 

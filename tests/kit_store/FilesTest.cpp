@@ -50,7 +50,8 @@ private:
 
 }
 
-TEST(Paths, HomeComesFromTheEnvironmentInOrder)
+// The application's own variable is the application's to read: kit goes by the platform's.
+TEST(Paths, HomeComesFromThePlatformEnvironmentInOrder)
 {
     struct Case {
         const char* tamsolaHome;
@@ -59,7 +60,7 @@ TEST(Paths, HomeComesFromTheEnvironmentInOrder)
         const char* expected;
     };
     const Case cases[] = {
-        { "/srv/app/home/", "/data", "/users/a", "/srv/app/home" },
+        { "/srv/app/home/", "/data", "/users/a", "/data/tamsola" },
         { nullptr, "/data", "/users/a", "/data/tamsola" },
         { "", "/data", "/users/a", "/data/tamsola" },
         { nullptr, nullptr, "/users/a", "/users/a/.local/share/tamsola" },

@@ -248,10 +248,19 @@ TEST(DriverMainTest, ReadsItsArgumentsAndReportsTheOutcome)
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
-    EXPECT_EQ(runDriverMain(static_cast<int>(argv.size()), argv.data(), launch), 0);
+    // The server and the home folder go to the application, not into the environment.
+    unsetenv("TAMSOLA_SERVER_URL");
+    unsetenv("TAMSOLA_HOME");
+    DriverArguments given;
+    auto configure = [&](Driver&, const DriverArguments& arguments) { given = arguments; };
+    EXPECT_EQ(runDriverMain(static_cast<int>(argv.size()), argv.data(), launch, configure), 0);
     EXPECT_EQ(Screen::main().size(), (Size { 375, 667 }));
-    EXPECT_STREQ(getenv("TAMSOLA_SERVER_URL"), "http://127.0.0.1:8123");
-    EXPECT_EQ(std::string(getenv("TAMSOLA_HOME")), home);
+    EXPECT_EQ(given.screen, (Size { 375, 667 }));
+    EXPECT_EQ(given.server, "http://127.0.0.1:8123");
+    EXPECT_EQ(given.home, home);
+    EXPECT_EQ(given.script, script);
+    EXPECT_EQ(getenv("TAMSOLA_SERVER_URL"), nullptr);
+    EXPECT_EQ(getenv("TAMSOLA_HOME"), nullptr);
 
     app = {};
     argv.back() = failing.data();

@@ -9,13 +9,13 @@
 #include <jpeglib.h>
 
 #include "kit/render/Image.h"
-#include "kit/render/ViewRenderer.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ProgressView.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/ViewRenderer.h"
 
 namespace kit::test {
 

@@ -1,9 +1,11 @@
 #include "UiTestSupport.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "kit/shell/Shell.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/Screen.h"
 
 namespace kit::test {
 
@@ -43,6 +45,27 @@ TEST(ShellTest, ReadsItsOptions)
     EXPECT_EQ(options.screen, (Size { 414, 736 }));
     EXPECT_EQ(options.runFor, 2.5);
     EXPECT_EQ(options.screenshotPath, "/tmp/x.png");
+}
+
+TEST(ShellTest, ScreenPresetsAreTwoPositiveNumbers)
+{
+    struct Case {
+        const char* text;
+        std::optional<Size> size;
+    };
+    const Case cases[] = {
+        { "375x667", Size { 375, 667 } },
+        { "414X736", Size { 414, 736 } },
+        { "320.5x480", Size { 320.5, 480 } },
+        { "0x480", std::nullopt },
+        { "320x-1", std::nullopt },
+        { "320*480", std::nullopt },
+        { "320x", std::nullopt },
+        { "big", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Screen::sizeFromPreset(c.text), c.size) << c.text;
 }
 
 }

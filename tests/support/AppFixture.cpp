@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "app/AppDelegate.h"
-#include "app/Settings.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/RunLoop.h"
@@ -19,6 +18,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
 #include "signin/AccountFile.h"
+#include "support/Settings.h"
 
 namespace fs = std::filesystem;
 

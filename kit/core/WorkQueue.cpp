@@ -1,4 +1,4 @@
-#include "kit/net/WorkQueue.h"
+#include "kit/core/WorkQueue.h"
 
 namespace kit {
 

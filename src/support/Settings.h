@@ -1,7 +1,6 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <string>
 
 #include "kit/core/Geometry.h"
@@ -38,9 +37,9 @@ public:
     static const Settings& current();
     static void setCurrent(Settings);
 
-    // Environment first, then the settings file of the home folder the environment names (or
-    // of the kit's default home).
-    static Settings load();
+    // `overrides` (variables given on a command line) first, then the environment, then the
+    // settings file of the home folder they name (or of the kit's default home).
+    static Settings load(const std::map<std::string, std::string>& overrides = {});
     // The same from explicit sources (the file's text and a lookup of variables).
     static Settings fromSources(const std::map<std::string, std::string>& environment, const std::string& fileText);
 
@@ -52,8 +51,5 @@ public:
     kit::Size screenSize { 375, 667 };
     ShareCredentials share;
 };
-
-// "WxH" as a size in points; nullopt unless both numbers are positive.
-std::optional<kit::Size> parseScreenPreset(const std::string& text);
 
 }

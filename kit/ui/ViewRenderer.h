@@ -3,14 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "kit/render/Forward.h"
+#include "kit/ui/Forward.h"
+
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace kit {
-
-class Image;
-class View;
-class Window;
 
 // Paints a view tree with Cairo at a scale (2 for the phone's screen): backgrounds, rounded
 // corners, borders, shadows, clipping, alpha (composited per view) and each view's own draw(),

@@ -3,11 +3,9 @@
 #include <memory>
 #include <string>
 
-namespace kit {
+#include "kit/ui/Forward.h"
 
-class Button;
-class ImageView;
-enum class ControlState : unsigned;
+namespace kit {
 
 // URL images for views, through ImageLoader::shared(). Each call first forgets the view's
 // earlier load (its image will not be applied) and clears the image, as no placeholder is

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "support/Settings.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include "kit/core/Log.h"
 #include "kit/store/Files.h"
 #include "kit/store/Paths.h"
+#include "kit/ui/Screen.h"
 
 extern char** environ;
 
@@ -64,16 +65,6 @@ std::map<std::string, std::string> processEnvironment()
 
 }
 
-std::optional<kit::Size> parseScreenPreset(const std::string& text)
-{
-    double width = 0, height = 0;
-    char x = 0;
-    std::istringstream in(text);
-    if (!(in >> width >> x >> height) || (x != 'x' && x != 'X') || width <= 0 || height <= 0)
-        return std::nullopt;
-    return kit::Size { width, height };
-}
-
 const Settings& Settings::current()
 {
     std::lock_guard lock(s_mutex);
@@ -86,9 +77,11 @@ void Settings::setCurrent(Settings settings)
     stored() = std::move(settings);
 }
 
-Settings Settings::load()
+Settings Settings::load(const std::map<std::string, std::string>& overrides)
 {
     auto environment = processEnvironment();
+    for (auto& [key, value] : overrides)
+        environment[key] = value;
     std::string home = environment.count("TAMSOLA_HOME") ? environment["TAMSOLA_HOME"] : kit::Paths::defaultHome();
     return fromSources(environment, kit::Files::read(home + "/settings.conf").value_or(""));
 }
@@ -109,7 +102,7 @@ Settings Settings::fromSources(const std::map<std::string, std::string>& environ
         settings.serverBaseUrl.pop_back();
     settings.home = value("TAMSOLA_HOME");
     if (auto screen = value("TAMSOLA_SCREEN"); !screen.empty()) {
-        if (auto size = parseScreenPreset(screen))
+        if (auto size = kit::Screen::sizeFromPreset(screen))
             settings.screenSize = *size;
         else
             kit::log("unknown screen preset %@, using %@x%@", screen, settings.screenSize.width, settings.screenSize.height);

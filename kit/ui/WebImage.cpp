@@ -1,4 +1,4 @@
-#include "kit/net/WebImage.h"
+#include "kit/ui/WebImage.h"
 
 #include <functional>
 #include <map>

@@ -1,4 +1,4 @@
-#include "kit/render/ViewRenderer.h"
+#include "kit/ui/ViewRenderer.h"
 
 #include <cairo.h>
 #include <cmath>

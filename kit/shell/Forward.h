@@ -1,0 +1,11 @@
+#pragma once
+
+// Declarations of the shell module's types, for headers that only name them.
+
+namespace kit {
+
+class Driver;
+struct DriverArguments;
+struct ShellOptions;
+
+}
