@@ -18,6 +18,7 @@
 #include "signin/ChooseUsernameView.h"
 #include "signin/LoginViewController.h"
 #include "support/AddColor.h"
+#include "support/Notifications.h"
 #include "support/Settings.h"
 
 namespace tamsola {
@@ -106,7 +107,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const kit::Value&)
 
 void AppDelegate::scrollsToTopAction(kit::GestureRecognizer&)
 {
-    kit::NotificationCenter::defaultCenter().post("tableview返回顶部");
+    kit::NotificationCenter::defaultCenter().post(notification::tableViewToTop);
 }
 
 void AppDelegate::dataBase()

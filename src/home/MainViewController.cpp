@@ -1,27 +1,20 @@
 #include "home/MainViewController.h"
 
-#include "home/ReadBookCollectionViewCell.h"
-#include "home/SlideCollectionReusableView.h"
-#include "kit/core/RunLoop.h"
+#include "home/RankingListDataSource.h"
+#include "home/ReadingsListDataSource.h"
+#include "home/RecommendedListDataSource.h"
 #include "kit/ui/Button.h"
-#include "kit/ui/CollectionViewFlowLayout.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressHUD.h"
-#include "kit/ui/RefreshFooter.h"
-#include "kit/ui/RefreshHeader.h"
 #include "models/Login.h"
-#include "models/Slider.h"
-#include "studio/ReadViewController.h"
 #include "support/AddColor.h"
-#include "support/PerfectNetworkHandler.h"
-#include "support/Settings.h"
+#include "support/Notifications.h"
 #include "support/TouchView.h"
 
 namespace tamsola {
 
-using kit::f32;
 using kit::format;
 
 namespace {
@@ -43,6 +36,14 @@ MainViewController::MainViewController(std::shared_ptr<Login> signedIn, kit::Val
 
 MainViewController::~MainViewController() = default;
 
+void MainViewController::didCreate()
+{
+    auto weak = weakSelf<MainViewController>();
+    m_recoRows = std::make_shared<RecommendedListDataSource>(entryLists, weak);
+    m_rankRows = std::make_shared<RankingListDataSource>(entryLists2, weak);
+    m_STRows = std::make_shared<ReadingsListDataSource>(entryLists1, weak);
+}
+
 void MainViewController::viewDidLoad()
 {
     page = 2;
@@ -60,20 +61,20 @@ void MainViewController::viewDidLoad()
                 ((*screen).*handler)(note);
         }));
     };
-    observe("刷新art集合视图", &MainViewController::refreshCollectionView);
-    observe("隐藏我的阅读/学生阅读", &MainViewController::hideSTRead);
-    observe("请求我的阅读数据", &MainViewController::handelMineData);
-    observe("从幻灯片推出阅读页", &MainViewController::pushReadPageFromSlider);
-    observe("刷新点赞数据源", &MainViewController::refreshZan);
-    observe("刷新点赞数据源Mine", &MainViewController::refreshZanMine);
-    observe("刷新点赞数据源Rank", &MainViewController::refreshZanRank);
-    observe("刷新评分数据源", &MainViewController::refreshPin);
-    observe("返回登陆页", &MainViewController::popToLogin);
-    observe("改变导航栏文字1", &MainViewController::changeTitle);
-    observe("改变导航栏文字2", &MainViewController::changeTitle2);
-    observe("tableview返回顶部", &MainViewController::scrollsToTopAction);
-    observe("排行榜刷新", &MainViewController::rankTableViewReloadData);
-    observe("推荐朗读刷新", &MainViewController::recommendTableViewReloadData);
+    observe(notification::reloadArticleGrid, &MainViewController::refreshCollectionView);
+    observe(notification::hideMyReadings, &MainViewController::hideSTRead);
+    observe(notification::requestMyReadings, &MainViewController::handelMineData);
+    observe(notification::openArticleFromBanner, &MainViewController::pushReadPageFromSlider);
+    observe(notification::praisedFromRecommended, &MainViewController::refreshZan);
+    observe(notification::praisedFromMyReadings, &MainViewController::refreshZanMine);
+    observe(notification::praisedFromRanking, &MainViewController::refreshZanRank);
+    observe(notification::rated, &MainViewController::refreshPin);
+    observe(notification::backToSignIn, &MainViewController::popToLogin);
+    observe(notification::changeTitleToTabs, &MainViewController::changeTitle);
+    observe(notification::changeTitleToReadings, &MainViewController::changeTitle2);
+    observe(notification::tableViewToTop, &MainViewController::scrollsToTopAction);
+    observe(notification::rankFilterChosen, &MainViewController::rankTableViewReloadData);
+    observe(notification::recommendFilterChosen, &MainViewController::recommendTableViewReloadData);
 
     mb();
     m_startupHud = hud;
@@ -173,18 +174,12 @@ void MainViewController::mb()
     hud->setLabelText(waitingText);
 }
 
-void MainViewController::closeStartupOverlay()
-{
-    if (auto startup = m_startupHud.lock(); startup && startup->isShowing())
-        startup->hide(kit::Animated::Yes);
-}
-
 void MainViewController::ceAction(kit::View*)
 {
     auto& center = kit::NotificationCenter::defaultCenter();
-    center.post("显示侧边栏");
-    center.post("改变侧边栏文字", login ? login->is_teacher : kit::Value());
-    center.post("改变侧边栏上名字", login ? login->name : kit::Value());
+    center.post(notification::showSideMenu);
+    center.post(notification::changeSideMenuTexts, login ? login->is_teacher : kit::Value());
+    center.post(notification::changeSideMenuName, login ? login->name : kit::Value());
 }
 
 void MainViewController::navButtonAction(kit::Control& sender)
@@ -308,259 +303,37 @@ void MainViewController::refreshPin(const kit::Notification&)
     mineDataHandel();
 }
 
-// The articles tab.
-
-std::vector<std::shared_ptr<Slider>> MainViewController::slidersFromReply(const kit::Value& reply)
-{
-    std::vector<std::shared_ptr<Slider>> records;
-    if (!reply.isArray())
-        return records;
-    for (size_t i = 0; i < reply.count(); ++i) {
-        if (reply[i].isDictionary())
-            records.push_back(Slider::initWithDic(reply[i]));
-    }
-    return records;
-}
-
-void MainViewController::data()
-{
-    auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(
-        format("%@/api/banners.json", Settings::serverUrl()),
-        [screen](const kit::Value& reply) {
-            screen->sliderArr = slidersFromReply(reply);
-            screen->titleGroup.clear();
-            screen->imageUrlGroup.clear();
-            for (auto& banner : screen->sliderArr)
-                screen->titleGroup.push_back(banner->title.text());
-            for (auto& banner : screen->sliderArr) {
-                std::string path = banner->img_url.text();
-                screen->imageUrlGroup.push_back(path.empty() ? std::string() : Settings::serverUrl() + path);
-            }
-            screen->getClassData();
-        },
-        [screen] { screen->closeStartupOverlay(); });
-}
-
-void MainViewController::getClassData()
-{
-    auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(
-        format("%@/api/grade.json", Settings::serverUrl()),
-        [screen](const kit::Value& reply) {
-            screen->classArr = slidersFromReply(reply);
-            screen->getArtData();
-        },
-        [screen] { screen->closeStartupOverlay(); });
-}
-
-void MainViewController::getArtData()
-{
-    auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(
-        format("%@/api/articles.json?library_id=1&student_id=1&grade_id=%@&page=1", Settings::serverUrl(), grade_id),
-        [screen](const kit::Value& reply) {
-            if (screen->hud)
-                screen->hud->hide(kit::Animated::Yes);
-            screen->artArr = slidersFromReply(reply);
-            screen->page3 = 2;
-            screen->createCollectionView();
-        },
-        [screen] { screen->closeStartupOverlay(); });
-}
-
-void MainViewController::getArtDataRefresh()
-{
-    auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(
-        format("%@/api/articles.json?library_id=1&student_id=1&grade_id=%@&page=%ld", Settings::serverUrl(), grade_id, page3),
-        [screen](const kit::Value& reply) {
-            if (screen->hud)
-                screen->hud->hide(kit::Animated::Yes);
-            for (auto& article : slidersFromReply(reply))
-                screen->artArr.push_back(article);
-            screen->page3 += 1;
-            screen->createCollectionView();
-        });
-}
-
-void MainViewController::refreshCollectionView(const kit::Notification& note)
-{
-    grade_id = note.object;
-    auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(
-        format("%@/api/articles.json?library_id=1&grade_id=%@&page=1", Settings::serverUrl(), note.object),
-        [screen](const kit::Value& reply) {
-            screen->artArr = slidersFromReply(reply);
-            screen->page3 = 2;
-            if (screen->collectionView)
-                screen->collectionView->reloadData();
-        });
-}
-
-void MainViewController::pushReadPageFromSlider(const kit::Notification& note)
-{
-    int64_t index = note.object.integerValue();
-    // A banner may still show more pictures than the latest banners reply has records.
-    if (index < 0 || index >= static_cast<int64_t>(sliderArr.size()))
-        return;
-    openArticle(sliderArr[index]);
-}
-
-void MainViewController::openArticle(std::shared_ptr<Slider> article)
-{
-    auto page = kit::make<ReadViewController>();
-    page->setRead(std::move(article));
-    page->setUploadDic(uploadDic);
-    page->setAlogin(login);
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(page, kit::Animated::Yes);
-}
-
-void MainViewController::createCollectionView()
-{
-    if (collectionView) {
-        collectionView->reloadData();
-        return;
-    }
-    double W = view()->bounds().width();
-    double H = view()->bounds().height();
-    auto layout = std::make_shared<kit::CollectionViewFlowLayout>();
-    layout->setItemSize({ W / 2, H / 4 });
-    layout->setMinimumInteritemSpacing(0);
-    layout->setHeaderReferenceSize({ W, H / f32(2.77) });
-    layout->setScrollDirection(kit::ScrollDirection::Vertical);
-
-    collectionView = kit::make<kit::CollectionView>(kit::Rect { 0, 0, W, H - 108 }, layout);
-    collectionView->setDataSource(std::weak_ptr<kit::CollectionViewDataSource>(self<MainViewController>()));
-    collectionView->setDelegate(std::weak_ptr<kit::CollectionViewDelegate>(self<MainViewController>()));
-    collectionView->setScrollsToTop(false);
-    collectionView->setBackgroundColor(kit::Color::white());
-    scrollView->addSubview(collectionView);
-    collectionView->registerClass<ReadBookCollectionViewCell>(ReadBookCollectionViewCell::reuseIdentifier);
-    collectionView->registerClassForSupplementaryView<SlideCollectionReusableView>(kit::CollectionViewFlowLayout::elementKindSectionHeader,
-        SlideCollectionReusableView::reuseIdentifier);
-    setupRefresh4();
-}
-
-void MainViewController::setupRefresh4()
-{
-    auto weak = weakSelf<MainViewController>();
-    auto pulledDown = [weak] {
-        if (auto screen = weak.lock())
-            screen->headerRereshing4();
-    };
-    auto header = kit::RefreshHeader::attach(*collectionView, pulledDown, "table");
-    header->setPullText("下拉可以刷新了");
-    header->setReleaseText("松开马上刷新了");
-    header->setRefreshingText("正在加载");
-
-    auto footer = kit::RefreshFooter::attach(*collectionView, [weak] {
-        if (auto screen = weak.lock())
-            screen->footerRereshing4();
-    });
-    footer->setPullText("上拉可以加载更多数据了");
-    footer->setReleaseText("松开马上加载更多数据了");
-    footer->setRefreshingText("正在加载");
-}
-
-void MainViewController::headerRereshing4()
-{
-    data();
-    getArtData();
-    auto screen = self<MainViewController>();
-    kit::RunLoop::main().schedule(2, [screen] {
-        screen->collectionView->reloadData();
-        screen->collectionView->refreshHeader()->endRefreshing();
-    });
-}
-
-void MainViewController::footerRereshing4()
-{
-    getArtDataRefresh();
-    auto screen = self<MainViewController>();
-    kit::RunLoop::main().schedule(2, [screen] {
-        screen->collectionView->reloadData();
-        screen->collectionView->refreshFooter()->endRefreshing();
-    });
-}
-
-long MainViewController::numberOfItemsInSection(kit::CollectionView& grid, long)
-{
-    return &grid == collectionView.get() ? static_cast<long>(artArr.size()) : 0;
-}
-
-std::shared_ptr<kit::CollectionViewCell> MainViewController::cellForItemAtIndexPath(kit::CollectionView& grid, kit::IndexPath indexPath)
-{
-    auto cell = std::static_pointer_cast<ReadBookCollectionViewCell>(
-        grid.dequeueReusableCellWithReuseIdentifier(ReadBookCollectionViewCell::reuseIdentifier, indexPath));
-    cell->contentView()->setBackgroundColor(kit::Color::white());
-    cell->bgImageView->setImageNamed(indexPath.item() % 2 == 0 ? "bg_book_left" : "bg_book_right");
-    cell->setArt(indexPath.item() < static_cast<long>(artArr.size()) ? artArr[indexPath.item()] : nullptr);
-    return cell;
-}
-
-std::shared_ptr<kit::CollectionReusableView> MainViewController::viewForSupplementaryElementOfKind(kit::CollectionView& grid,
-    const std::string& kind, kit::IndexPath indexPath)
-{
-    auto header = std::static_pointer_cast<SlideCollectionReusableView>(
-        grid.dequeueReusableSupplementaryViewOfKind(kind, SlideCollectionReusableView::reuseIdentifier, indexPath));
-    resView = header;
-    header->setTitleGroup(titleGroup);
-    header->setUrlGroup(imageUrlGroup);
-    header->setClassArr(classArr);
-    return header;
-}
-
-void MainViewController::didSelectItemAtIndexPath(kit::CollectionView& grid, kit::IndexPath indexPath)
-{
-    if (&grid != collectionView.get() || indexPath.item() >= static_cast<long>(artArr.size()))
-        return;
-    openArticle(artArr[indexPath.item()]);
-}
-
 // The reading lists.
 
-long MainViewController::numberOfRowsInSection(kit::TableView& table, long)
+ReadingEntryLists& MainViewController::readingLists(ReadingList list)
 {
-    if (&table == recoTableView.get())
-        return static_cast<long>(reco_Arr.size());
-    if (&table == STTableView.get())
-        return static_cast<long>(reco_Arr1.size());
-    if (&table == rankTableView.get())
-        return static_cast<long>(reco_Arr2.size());
-    return 0;
+    switch (list) {
+    case ReadingList::Recommended: return *entryLists;
+    case ReadingList::Readings: return *entryLists1;
+    case ReadingList::Ranking: return *entryLists2;
+    }
+    return *entryLists;
 }
 
-std::shared_ptr<kit::TableViewCell> MainViewController::cellForRowAtIndexPath(kit::TableView&, kit::IndexPath)
+long MainViewController::numberOfRowsInSection(ReadingList list, long)
 {
-    // The reading cards of the three lists are built with the lists themselves.
-    return nullptr;
+    return static_cast<long>(readingLists(list).size());
 }
 
-void MainViewController::didSelectRowAtIndexPath(kit::TableView&, kit::IndexPath)
+void MainViewController::didSelectRowAtIndexPath(ReadingList list, kit::IndexPath indexPath)
 {
-    // A reading's detail page opens here once it exists.
+    auto& lists = readingLists(list);
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= lists.size())
+        return;
+    openReading(list, lists.entry(static_cast<size_t>(indexPath.row)));
 }
 
-// Seams of the recommended tab, the ranking and the readings overlay: their loaders and
-// builders come with those lists.
-
-void MainViewController::getRecoData() { }
-void MainViewController::createRecRead() { }
-
-void MainViewController::getRankData()
+void MainViewController::openReading(ReadingList, const ReadingEntry&)
 {
-    // Nothing answers yet; the overlay that the first arrival on the ranking page opened closes
-    // as the ranking's reply would close it.
-    if (hud)
-        hud->hide(kit::Animated::No);
+    // The reading's detail page opens here once it exists: RecReadInViewController with the
+    // entry's records, the user's idd and is_teacher, the origin flag of the list (isReco,
+    // isMine, isRank) and, for the readings overlay and the ranking, the user's name as
+    // teacher_name.
 }
-
-void MainViewController::mineDataHandel() { }
-void MainViewController::hideSTRead(const kit::Notification&) { }
-void MainViewController::handelMineData(const kit::Notification&) { }
-void MainViewController::rankTableViewReloadData(const kit::Notification&) { }
-void MainViewController::recommendTableViewReloadData(const kit::Notification&) { }
 
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "home/ReadingListDataSource.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/ObserverToken.h"
 #include "kit/core/Value.h"
@@ -12,6 +13,7 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
+#include "models/ReadingEntryLists.h"
 
 namespace kit {
 class Button;
@@ -23,28 +25,39 @@ class ProgressHUD;
 namespace tamsola {
 
 class Login;
+class RankingListDataSource;
+class ReadingsListDataSource;
+class RecommendedListDataSource;
 class SlideCollectionReusableView;
 class Slider;
 class TouchView;
 
 // The home screen: its own green bar with the side-menu button and the title, three tabs over a
-// horizontal pager (hot articles by grade, recommended readings, rankings), and the waiting
-// overlay. Sign-in creates it with the signed-in user and the upload fields of the reading
-// flow; the navigation controller owns it until logout pops back to sign-in. It observes the
-// other screens' notifications for its whole life.
+// horizontal pager (hot articles by grade, recommended readings, rankings), the readings overlay
+// that the side menu lays over the tabs, and the waiting overlay. Sign-in creates it with the
+// signed-in user and the upload fields of the reading flow; the navigation controller owns it
+// until logout pops back to sign-in. It observes the other screens' notifications for its whole
+// life.
+//
+// Its definition is split by concern: the shell (MainViewController.cpp: bar, tabs, pager,
+// waiting overlay, notifications, row count and row tap of the reading lists), the articles tab
+// (MainViewControllerArticles.cpp), the recommended tab (MainViewControllerRecommended.cpp), the
+// ranking (MainViewControllerRankings.cpp) and the readings overlay
+// (MainViewControllerReadings.cpp). Each reading list keeps its entries in a ReadingEntryLists
+// and gives its table its own data source; the screen is the data source of the article grid.
 class MainViewController : public kit::ViewController,
                            public virtual kit::ScrollViewDelegate,
                            public kit::CollectionViewDataSource,
-                           public kit::CollectionViewDelegate,
-                           public kit::TableViewDataSource,
-                           public kit::TableViewDelegate {
+                           public kit::CollectionViewDelegate {
 public:
     MainViewController(std::shared_ptr<Login> login, kit::Value uploadDic);
     ~MainViewController() override;
+    void didCreate() override;
 
     std::shared_ptr<Login> login;
     kit::Value uploadDic;
 
+    // The shell.
     std::shared_ptr<kit::View> navView;
     std::shared_ptr<TouchView> ceButton;
     std::shared_ptr<kit::Label> titleLabel;
@@ -63,27 +76,6 @@ public:
     std::shared_ptr<kit::ProgressHUD> hud;
     bool Rankflag { false };
 
-    // The articles tab.
-    std::shared_ptr<kit::CollectionView> collectionView;
-    std::shared_ptr<SlideCollectionReusableView> resView;
-    std::vector<std::shared_ptr<Slider>> sliderArr;
-    std::vector<std::string> titleGroup;
-    std::vector<std::string> imageUrlGroup;
-    std::vector<std::shared_ptr<Slider>> classArr;
-    std::vector<std::shared_ptr<Slider>> artArr;
-    int64_t page3 { 0 };
-    kit::Value grade_id;
-
-    // The reading lists of the recommended tab, the ranking and the readings overlay.
-    std::shared_ptr<kit::TableView> recoTableView;
-    std::shared_ptr<kit::TableView> rankTableView;
-    std::shared_ptr<kit::TableView> STTableView;
-    std::vector<std::shared_ptr<Login>> reco_Arr;
-    std::vector<std::shared_ptr<Login>> reco_Arr1;
-    std::vector<std::shared_ptr<Login>> reco_Arr2;
-    int64_t page { 0 };
-
-    // The shell.
     void createNav();
     void createScrollView();
     void mb();
@@ -101,7 +93,26 @@ public:
     void refreshZanRank(const kit::Notification&);
     void refreshPin(const kit::Notification&);
 
-    // The articles tab.
+    // The pager.
+    void scrollViewDidScroll(kit::ScrollView&) override;
+
+    // The three reading lists: the entries of a list, its row count and its row tap (which opens
+    // the reading's detail page). Their tables' data sources ask these.
+    ReadingEntryLists& readingLists(ReadingList);
+    long numberOfRowsInSection(ReadingList, long section);
+    void didSelectRowAtIndexPath(ReadingList, kit::IndexPath);
+
+    // The articles tab (MainViewControllerArticles.cpp).
+    std::shared_ptr<kit::CollectionView> collectionView;
+    std::shared_ptr<SlideCollectionReusableView> resView;
+    std::vector<std::shared_ptr<Slider>> sliderArr;
+    std::vector<std::string> titleGroup;
+    std::vector<std::string> imageUrlGroup;
+    std::vector<std::shared_ptr<Slider>> classArr;
+    std::vector<std::shared_ptr<Slider>> artArr;
+    int64_t page3 { 0 };
+    kit::Value grade_id;
+
     void data();
     void getClassData();
     void getArtData();
@@ -113,39 +124,73 @@ public:
     void headerRereshing4();
     void footerRereshing4();
 
-    // The recommended tab, the ranking and the readings overlay.
-    void getRecoData();
-    void createRecRead();
-    void getRankData();
-    void mineDataHandel();
-    void hideSTRead(const kit::Notification&);
-    void handelMineData(const kit::Notification&);
-    void rankTableViewReloadData(const kit::Notification&);
-    void recommendTableViewReloadData(const kit::Notification&);
-
-    // The pager.
-    void scrollViewDidScroll(kit::ScrollView&) override;
-
-    // The article grid.
     long numberOfItemsInSection(kit::CollectionView&, long section) override;
     std::shared_ptr<kit::CollectionViewCell> cellForItemAtIndexPath(kit::CollectionView&, kit::IndexPath) override;
     std::shared_ptr<kit::CollectionReusableView> viewForSupplementaryElementOfKind(kit::CollectionView&, const std::string& kind, kit::IndexPath) override;
     void didSelectItemAtIndexPath(kit::CollectionView&, kit::IndexPath) override;
 
-    // The reading lists.
-    long numberOfRowsInSection(kit::TableView&, long section) override;
-    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&, kit::IndexPath) override;
-    void didSelectRowAtIndexPath(kit::TableView&, kit::IndexPath) override;
+    // The recommended tab (MainViewControllerRecommended.cpp; its rows: RecommendedListDataSource).
+    // entryLists holds its lists reco_Arr ... comment_Read_Arr, under rule set R.
+    std::shared_ptr<kit::TableView> recoTableView;
+    std::shared_ptr<ReadingEntryLists> entryLists { std::make_shared<ReadingEntryLists>(RuleSet::R) };
+    int64_t page { 0 };
+    kit::Value recIDDict;
+
+    void getRecoData();
+    void getRecoData1();
+    void recommendTableViewReloadData(const kit::Notification&);
+    void createRecRead();
+    void setupRefresh1();
+    void headerRereshing1();
+    void footerRereshing1();
+
+    // The ranking (MainViewControllerRankings.cpp; its rows: RankingListDataSource).
+    // entryLists2 holds its lists reco_Arr2 ... comment_Read_Arr2, under rule set M.
+    std::shared_ptr<kit::TableView> rankTableView;
+    std::shared_ptr<ReadingEntryLists> entryLists2 { std::make_shared<ReadingEntryLists>(RuleSet::M) };
+    int64_t page2 { 0 };
+    kit::Value IDDict;
+
+    void getRankData();
+    void getRankDataRefresh();
+    void rankTableViewReloadData(const kit::Notification&);
+    void createRank();
+    void setupRefresh2();
+    void headerRereshing2();
+    void footerRereshing2();
+
+    // The readings overlay (MainViewControllerReadings.cpp; its rows: ReadingsListDataSource).
+    // entryLists1 holds its lists reco_Arr1 ... comment_Read_Arr1, under rule set M.
+    std::shared_ptr<kit::View> ceSTView;
+    std::shared_ptr<kit::TableView> STTableView;
+    std::shared_ptr<ReadingEntryLists> entryLists1 { std::make_shared<ReadingEntryLists>(RuleSet::M) };
+    int64_t page1 { 0 };
+
+    void mineDataHandel();
+    void mineDataHandelRefresh();
+    void hideSTRead(const kit::Notification&);
+    void handelMineData(const kit::Notification&);
+    void createSTRead();
+    void setupRefresh();
+    void headerRereshing();
+    void footerRereshing();
 
 protected:
     void viewDidLoad() override;
     void viewWillAppear(kit::Animated) override;
 
 private:
+    // The shell.
+    void openReading(ReadingList, const ReadingEntry&);
+
+    // The articles tab.
     void openArticle(std::shared_ptr<Slider>);
     void closeStartupOverlay();
     static std::vector<std::shared_ptr<Slider>> slidersFromReply(const kit::Value& reply);
 
+    std::shared_ptr<RecommendedListDataSource> m_recoRows;
+    std::shared_ptr<RankingListDataSource> m_rankRows;
+    std::shared_ptr<ReadingsListDataSource> m_STRows;
     std::weak_ptr<kit::ProgressHUD> m_startupHud;
     std::vector<kit::ObserverToken> m_observers;
 };

@@ -8,6 +8,7 @@
 #include "models/Slider.h"
 #include "support/AddColor.h"
 #include "support/CalculateHeightFromString.h"
+#include "support/Notifications.h"
 
 namespace tamsola {
 
@@ -114,12 +115,12 @@ void SlideCollectionReusableView::didSelectItemAtIndexPath(kit::CollectionView&,
     auto grade = gradeAt(indexPath.item());
     if (!grade)
         return;
-    kit::NotificationCenter::defaultCenter().post("刷新art集合视图", kit::format("%@", grade->idd));
+    kit::NotificationCenter::defaultCenter().post(notification::reloadArticleGrid, kit::format("%@", grade->idd));
 }
 
 void SlideCollectionReusableView::didSelectItemAtIndex(kit::BannerView&, long index)
 {
-    kit::NotificationCenter::defaultCenter().post("从幻灯片推出阅读页", kit::format("%ld", index));
+    kit::NotificationCenter::defaultCenter().post(notification::openArticleFromBanner, kit::format("%ld", index));
 }
 
 }

@@ -6,6 +6,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/WebImage.h"
 #include "models/Slider.h"
+#include "support/Notifications.h"
 #include "support/Settings.h"
 
 namespace tamsola {
@@ -18,7 +19,7 @@ ChooseModeCollectionViewCell::ChooseModeCollectionViewCell(const kit::Rect& fram
     titleLabel->setTextAlignment(kit::TextAlignment::Center);
     contentView()->addSubview(bgImageView);
     contentView()->addSubview(titleLabel);
-    m_colorObserver = kit::NotificationCenter::defaultCenter().observe("改变文字颜色", [this](const kit::Notification& n) {
+    m_colorObserver = kit::NotificationCenter::defaultCenter().observe(notification::modeChosen, [this](const kit::Notification& n) {
         changeTextColor(n.object);
     });
 }

@@ -16,7 +16,7 @@ namespace tamsola {
 
 class Slider;
 
-// One reading-mode tile: the role's picture over its name. Every tile listens to "改变文字颜色"
+// One reading-mode tile: the role's picture over its name. Every tile listens to notification::modeChosen
 // for its whole life; the tile whose item index the notification names turns purple.
 class ChooseModeCollectionViewCell : public kit::CollectionViewCell {
 public:

@@ -15,9 +15,11 @@
 #include "kit/ui/ProgressView.h"
 #include "models/Slider.h"
 #include "studio/ChooseModeCollectionViewCell.h"
+#include "studio/PickerParts.h"
 #include "studio/SoundReadViewController.h"
 #include "support/AddColor.h"
 #include "support/KTDownLoad.h"
+#include "support/Notifications.h"
 #include "support/PerfectNetworkHandler.h"
 #include "support/Settings.h"
 
@@ -61,11 +63,7 @@ void ChooseModeViewController::data()
         auto self = weak.lock();
         if (!self)
             return;
-        self->modeArr.clear();
-        if (auto items = reply.arrayItems()) {
-            for (auto& item : *items)
-                self->modeArr.push_back(Slider::initWithDic(item));
-        }
+        self->modeArr = PickerParts::itemsWithIds(reply);
         self->createMainCollectionView();
     });
 }
@@ -125,7 +123,7 @@ std::shared_ptr<kit::CollectionViewCell> ChooseModeViewController::cellForItemAt
 void ChooseModeViewController::didSelectItemAtIndexPath(kit::CollectionView& grid, kit::IndexPath indexPath)
 {
     grid.deselectItemAtIndexPath(indexPath, kit::Animated::Yes);
-    kit::NotificationCenter::defaultCenter().post("改变文字颜色", kit::format("%ld", indexPath.item()));
+    kit::NotificationCenter::defaultCenter().post(notification::modeChosen, kit::format("%ld", indexPath.item()));
     isChoose = true;
     uploadDic.set("reading_role_id", modeArr[static_cast<size_t>(indexPath.item())]->idd);
 }

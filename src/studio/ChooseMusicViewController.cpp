@@ -5,16 +5,12 @@
 #include "kit/net/Url.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
-#include "kit/ui/Control.h"
-#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
-#include "models/Music.h"
 #include "models/Slider.h"
 #include "studio/ChooseMusicTableViewCell.h"
 #include "studio/ChoosePicViewController.h"
 #include "studio/PickerParts.h"
-#include "studio/SaiView.h"
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
 #include "support/PerfectNetworkHandler.h"
@@ -48,7 +44,6 @@ void ChooseMusicViewController::viewDidLoad()
     double W = bounds.width();
     double H = bounds.height();
     auto me = self<ChooseMusicViewController>();
-    std::weak_ptr<ChooseMusicViewController> weak = me;
 
     navigationItem().setTitleView(PickerParts::titleView("选择音乐", W));
     view()->setBackgroundColor(AddColor::readBgColor());
@@ -61,31 +56,9 @@ void ChooseMusicViewController::viewDidLoad()
     tableView->registerClass<ChooseMusicTableViewCell>(ChooseMusicTableViewCell::reuseIdentifier);
     view()->addSubview(tableView);
 
-    auto strip = PickerParts::styleStrip(W);
-    headerImageView = strip.strip;
-    cir = strip.button;
-    spotView = strip.triangle;
-    cir->setTarget(weak, &ChooseMusicViewController::fenlei);
-    view()->addSubview(headerImageView);
-
-    footerButton = PickerParts::footerButton({ W, H }, [weak] {
-        if (auto screen = weak.lock())
-            screen->next();
-    });
-    view()->addSubview(footerButton);
-
+    addStyleStripAndFooter();
     data();
-    m_choiceObserver = kit::NotificationCenter::defaultCenter().observe(SaiView::choiceNotification, [weak](const kit::Notification& note) {
-        if (auto screen = weak.lock())
-            screen->setValueAction(note);
-    });
-}
-
-void ChooseMusicViewController::viewWillAppear(kit::Animated)
-{
-    if (auto* navigation = navigationController())
-        navigation->setNavigationBarHidden(false, kit::Animated::No);
-    setAutomaticallyAdjustsScrollViewInsets(false);
+    observeStyleChoices();
 }
 
 void ChooseMusicViewController::data()
@@ -101,48 +74,15 @@ void ChooseMusicViewController::data()
     });
 }
 
-void ChooseMusicViewController::fenlei(kit::View*)
+std::string ChooseMusicViewController::stylesAddress() const
 {
-    fenleiData();
+    return kit::format("%@/api/music_styles.json", Settings::serverUrl());
 }
 
-void ChooseMusicViewController::fenleiData()
+void ChooseMusicViewController::setStyle(std::string id, std::string name)
 {
-    auto screen = self<ChooseMusicViewController>();
-    PerfectNetworkHandler::getDataWithUrl(kit::format("%@/api/music_styles.json", Settings::serverUrl()), [screen](const kit::Value& reply) {
-        screen->musicTypeArr = SaiView::stylesFromReply(reply);
-        screen->createSai();
-    });
-}
-
-void ChooseMusicViewController::createSai()
-{
-    auto weak = weakSelf<ChooseMusicViewController>();
-    PickerParts::showStylePopup(*view(), sai, cover, musicTypeArr, music_name, [weak] {
-        if (auto screen = weak.lock())
-            screen->coverClick();
-    });
-}
-
-void ChooseMusicViewController::coverClick()
-{
-    closeSai();
-}
-
-void ChooseMusicViewController::closeSai()
-{
-    PickerParts::closeStylePopup(sai, cover);
-}
-
-void ChooseMusicViewController::setValueAction(const kit::Notification& note)
-{
-    if (!sai || sai->superview() != view().get())
-        return;
-    music_id = note.object["id"].text();
-    music_name = note.object["name"].text();
-    cir->myLabel->setText(*music_name);
-    data();
-    closeSai();
+    music_id = std::move(id);
+    music_name = std::move(name);
 }
 
 std::string ChooseMusicViewController::previewAddress(const kit::Value& fileUrl)

@@ -2,21 +2,18 @@
 
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
-#include "kit/ui/Control.h"
-#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/RefreshFooter.h"
 #include "kit/ui/RefreshHeader.h"
-#include "models/Music.h"
 #include "models/Slider.h"
 #include "studio/ChooseModeViewController.h"
 #include "studio/ChoosePicCollectionViewCell.h"
 #include "studio/PickerParts.h"
-#include "studio/SaiView.h"
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
 #include "support/PerfectNetworkHandler.h"
+#include "support/PullToRefresh.h"
 #include "support/Settings.h"
 
 namespace tamsola {
@@ -24,20 +21,6 @@ namespace tamsola {
 namespace {
 
 constexpr const char* allStylesId = "10000";
-
-// One tile per object of a page reply that has an id.
-std::vector<std::shared_ptr<Slider>> picturesFromReply(const kit::Value& reply)
-{
-    std::vector<std::shared_ptr<Slider>> tiles;
-    for (size_t i = 0; i < (reply.isArray() ? reply.count() : 0); ++i) {
-        if (!reply[i].isDictionary())
-            continue;
-        auto picture = Slider::initWithDic(reply[i]);
-        if (!picture->idd.isNil())
-            tiles.push_back(picture);
-    }
-    return tiles;
-}
 
 }
 
@@ -49,18 +32,7 @@ void ChoosePicViewController::viewDidLoad()
     createMainCollecionView();
     createHeader_footer();
     setupRefresh1();
-    auto weak = weakSelf<ChoosePicViewController>();
-    m_choiceObserver = kit::NotificationCenter::defaultCenter().observe(SaiView::choiceNotification, [weak](const kit::Notification& note) {
-        if (auto screen = weak.lock())
-            screen->setValueAction(note);
-    });
-}
-
-void ChoosePicViewController::viewWillAppear(kit::Animated)
-{
-    if (auto* navigation = navigationController())
-        navigation->setNavigationBarHidden(false, kit::Animated::No);
-    setAutomaticallyAdjustsScrollViewInsets(false);
+    observeStyleChoices();
 }
 
 void ChoosePicViewController::createMainCollecionView()
@@ -85,42 +57,13 @@ void ChoosePicViewController::createMainCollecionView()
 
 void ChoosePicViewController::createHeader_footer()
 {
-    auto bounds = view()->bounds();
-    auto weak = weakSelf<ChoosePicViewController>();
-    auto strip = PickerParts::styleStrip(bounds.width());
-    headerImageView = strip.strip;
-    cir = strip.button;
-    spotView = strip.triangle;
-    cir->setTarget(weak, &ChoosePicViewController::fenlei);
-    view()->addSubview(headerImageView);
-
-    footerButton = PickerParts::footerButton(bounds.size, [weak] {
-        if (auto screen = weak.lock())
-            screen->next();
-    });
-    view()->addSubview(footerButton);
+    addStyleStripAndFooter();
 }
 
 void ChoosePicViewController::setupRefresh1()
 {
-    auto weak = weakSelf<ChoosePicViewController>();
-    auto header = kit::RefreshHeader::attach(
-        *collectionView, [weak] {
-            if (auto screen = weak.lock())
-                screen->headerRereshing1();
-        },
-        "photo");
-    header->setPullText("下拉可以刷新了");
-    header->setReleaseText("松开马上刷新了");
-    header->setRefreshingText("正在加载");
-
-    auto footer = kit::RefreshFooter::attach(*collectionView, [weak] {
-        if (auto screen = weak.lock())
-            screen->footerRereshing1();
-    });
-    footer->setPullText("上拉可以加载更多数据了");
-    footer->setReleaseText("松开马上加载更多数据了");
-    footer->setRefreshingText("正在加载");
+    PullToRefresh::attach(*collectionView, weakSelf<ChoosePicViewController>(), &ChoosePicViewController::headerRereshing1,
+        &ChoosePicViewController::footerRereshing1);
 }
 
 void ChoosePicViewController::headerRereshing1()
@@ -150,7 +93,7 @@ void ChoosePicViewController::data()
         pic_id.reset();
     auto screen = self<ChoosePicViewController>();
     PerfectNetworkHandler::getDataWithUrl(pageUrl(1), [screen](const kit::Value& reply) {
-        screen->picArr = picturesFromReply(reply);
+        screen->picArr = PickerParts::itemsWithIds(reply);
         screen->page = 2;
         screen->reloadGrid();
     });
@@ -162,7 +105,7 @@ void ChoosePicViewController::data1()
         pic_id.reset();
     auto screen = self<ChoosePicViewController>();
     PerfectNetworkHandler::getDataWithUrl(pageUrl(page), [screen](const kit::Value& reply) {
-        for (auto& picture : picturesFromReply(reply))
+        for (auto& picture : PickerParts::itemsWithIds(reply))
             screen->picArr.push_back(picture);
         screen->page += 1;
         screen->reloadGrid();
@@ -177,48 +120,15 @@ void ChoosePicViewController::reloadGrid()
     collectionView->reloadData();
 }
 
-void ChoosePicViewController::fenlei(kit::View*)
+std::string ChoosePicViewController::stylesAddress() const
 {
-    fenleiData();
+    return kit::format("%@/api/photo_styles.json", Settings::serverUrl());
 }
 
-void ChoosePicViewController::fenleiData()
+void ChoosePicViewController::setStyle(std::string id, std::string name)
 {
-    auto screen = self<ChoosePicViewController>();
-    PerfectNetworkHandler::getDataWithUrl(kit::format("%@/api/photo_styles.json", Settings::serverUrl()), [screen](const kit::Value& reply) {
-        screen->picTypeArr = SaiView::stylesFromReply(reply);
-        screen->createSai();
-    });
-}
-
-void ChoosePicViewController::createSai()
-{
-    auto weak = weakSelf<ChoosePicViewController>();
-    PickerParts::showStylePopup(*view(), sai, cover, picTypeArr, pic_name, [weak] {
-        if (auto screen = weak.lock())
-            screen->coverClick();
-    });
-}
-
-void ChoosePicViewController::coverClick()
-{
-    closeSai();
-}
-
-void ChoosePicViewController::closeSai()
-{
-    PickerParts::closeStylePopup(sai, cover);
-}
-
-void ChoosePicViewController::setValueAction(const kit::Notification& note)
-{
-    if (!sai || sai->superview() != view().get())
-        return;
-    pic_id = note.object["id"].text();
-    pic_name = note.object["name"].text();
-    cir->myLabel->setText(*pic_name);
-    data();
-    closeSai();
+    pic_id = std::move(id);
+    pic_name = std::move(name);
 }
 
 long ChoosePicViewController::numberOfItemsInSection(kit::CollectionView&, long)

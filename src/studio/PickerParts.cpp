@@ -4,6 +4,7 @@
 #include "kit/ui/Control.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "models/Slider.h"
 #include "studio/SaiView.h"
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
@@ -59,29 +60,17 @@ std::shared_ptr<kit::Control> PickerParts::cover(const kit::Rect& bounds, std::f
     return cover;
 }
 
-void PickerParts::showStylePopup(kit::View& parent, std::shared_ptr<SaiView>& sai, std::shared_ptr<kit::Control>& cover,
-    const std::vector<std::shared_ptr<Music>>& styles, const std::optional<std::string>& selectedName, std::function<void()> coverClick)
+std::vector<std::shared_ptr<Slider>> PickerParts::itemsWithIds(const kit::Value& reply)
 {
-    closeStylePopup(sai, cover);
-    cover = PickerParts::cover(parent.bounds(), std::move(coverClick));
-    parent.addSubview(cover);
-
-    sai = kit::make<SaiView>(kit::Rect { 0, 0, 261, 276 });
-    sai->setCenter(parent.bounds().center());
-    if (selectedName)
-        sai->setSelectName(selectedName);
-    sai->setMusicTypeArr(styles);
-    parent.addSubview(sai);
-}
-
-void PickerParts::closeStylePopup(std::shared_ptr<SaiView>& sai, std::shared_ptr<kit::Control>& cover)
-{
-    if (sai)
-        sai->removeFromSuperview();
-    if (cover)
-        cover->removeFromSuperview();
-    sai.reset();
-    cover.reset();
+    std::vector<std::shared_ptr<Slider>> items;
+    for (size_t i = 0; i < (reply.isArray() ? reply.count() : 0); ++i) {
+        if (!reply[i].isDictionary())
+            continue;
+        auto item = Slider::initWithDic(reply[i]);
+        if (!item->idd.isNil())
+            items.push_back(item);
+    }
+    return items;
 }
 
 }

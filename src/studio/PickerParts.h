@@ -2,11 +2,11 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/core/Geometry.h"
+#include "kit/core/Value.h"
 
 namespace kit {
 class Button;
@@ -19,8 +19,7 @@ class View;
 namespace tamsola {
 
 class CircleButton;
-class Music;
-class SaiView;
+class Slider;
 
 // The pieces the music and picture pickers share: the white title, the style strip under the
 // navigation bar with its style button and triangle, the green "下一步" footer and the dimming
@@ -43,12 +42,9 @@ public:
     // Black at alpha 0.5 over `bounds`, calling `action` on touch-up inside.
     static std::shared_ptr<kit::Control> cover(const kit::Rect& bounds, std::function<void()> action);
 
-    // The style pop-up (261 x 276, centred) over its cover on `parent`, with the current style's
-    // name highlighted. Replies to earlier taps may arrive while a pop-up is up: only the latest
-    // one stays. Tapping the cover calls `coverClick`.
-    static void showStylePopup(kit::View& parent, std::shared_ptr<SaiView>& sai, std::shared_ptr<kit::Control>& cover,
-        const std::vector<std::shared_ptr<Music>>& styles, const std::optional<std::string>& selectedName, std::function<void()> coverClick);
-    static void closeStylePopup(std::shared_ptr<SaiView>& sai, std::shared_ptr<kit::Control>& cover);
+    // The items of a list reply (pictures, reading roles): one record per object of the array
+    // that has an id; other elements, and objects without one, are no items.
+    static std::vector<std::shared_ptr<Slider>> itemsWithIds(const kit::Value& reply);
 };
 
 }

@@ -1,5 +1,7 @@
 #include "studio/ReadContentTableViewCell.h"
 
+#include <algorithm>
+
 #include "kit/core/Value.h"
 #include "kit/render/TextLayout.h"
 #include "kit/ui/ImageView.h"
@@ -43,6 +45,21 @@ double ReadContentTableViewCell::liftForLength(size_t length, kit::Size screen)
     return 0;
 }
 
+kit::Rect ReadContentTableViewCell::labelFrame(const std::string& content, const kit::Font& labelFont, kit::Size row, double lift)
+{
+    double width = row.width - 34;
+    double measured = kit::TextLayout::measure(content, kit::Font::systemFont(fontSize), { row.width - 14, 10000 }).height;
+    double whole = kit::TextLayout::measure(content, labelFont, { width, 10000 }).height;
+    // The row is measured at the table's width, the label at the card's and in a smaller font:
+    // either may be the taller. The label grows to its whole text as far as the row allows and
+    // stays inside the row, lifted only as far as its first line stays in the row.
+    double height = std::min(std::max(measured, whole), row.height);
+    double drawn = kit::TextLayout::measureLines(content, labelFont, { width, height }, 0, kit::LineBreakMode::WordWrap).height;
+    double slack = (height - drawn) / 2;
+    double y = std::min(std::max(-lift, -slack), row.height - height);
+    return { 20, y, width, height };
+}
+
 void ReadContentTableViewCell::layoutSubviews()
 {
     kit::TableViewCell::layoutSubviews();
@@ -56,10 +73,9 @@ void ReadContentTableViewCell::layoutSubviews()
 
     std::string content = read ? read->content.text() : std::string();
     size_t length = kit::utf16Length(content);
-    double textHeight = kit::TextLayout::measure(content, kit::Font::systemFont(fontSize), { w - 14, 10000 }).height;
     contentLabel->setText(content);
     contentLabel->setNumberOfLines(0);
-    contentLabel->setFrame({ 20, -liftForLength(length, kit::Screen::main().size()), w - 34, textHeight });
+    contentLabel->setFrame(labelFrame(content, contentLabel->font(), { w, h }, liftForLength(length, kit::Screen::main().size())));
     contentLabel->setTextAlignment(length <= longestCentredText ? kit::TextAlignment::Center : kit::TextAlignment::Left);
     contentLabel->setTextColor(kit::Color::black());
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/core/Geometry.h"
+#include "kit/render/Font.h"
 #include "kit/ui/TableViewCell.h"
 
 namespace kit {
@@ -32,6 +33,10 @@ public:
     // How far the text is moved up on a screen of the given size for a text of `length` UTF-16
     // units (long texts on the two larger phones sit higher in their row).
     static double liftForLength(size_t length, kit::Size screen);
+    // The text label's frame in a row of the given size: (20, -lift, w - 34, the text's height
+    // at 18 points within w - 14), kept inside the row so that all the lines it shows lie in it,
+    // and tall enough for all of the text where the row has room.
+    static kit::Rect labelFrame(const std::string& content, const kit::Font& labelFont, kit::Size row, double lift);
 
     std::shared_ptr<kit::Label> contentLabel;
     std::shared_ptr<kit::ImageView> bgImageView;

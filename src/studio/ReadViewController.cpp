@@ -1,7 +1,6 @@
 #include "studio/ReadViewController.h"
 
 #include "kit/net/Url.h"
-#include "kit/render/TextLayout.h"
 #include "kit/store/UserDefaults.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/ImageView.h"
@@ -12,21 +11,14 @@
 #include "kit/ui/WebImage.h"
 #include "models/Login.h"
 #include "models/Slider.h"
+#include "studio/ArticleRowsDataSource.h"
 #include "studio/ChooseMusicViewController.h"
 #include "studio/ReadContentTableViewCell.h"
-#include "studio/ReadTableViewCell.h"
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
 #include "support/Settings.h"
 
 namespace tamsola {
-
-namespace {
-
-constexpr const char* titleRowIdentifier = "read";
-constexpr const char* contentRowIdentifier = "content";
-
-}
 
 void ReadViewController::setRead(std::shared_ptr<Slider> article)
 {
@@ -60,10 +52,9 @@ void ReadViewController::viewDidLoad()
     auto me = self<ReadViewController>();
     tableView = kit::make<kit::TableView>(bounds, kit::TableViewStyle::Plain);
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
-    tableView->setDataSource(std::weak_ptr<kit::TableViewDataSource>(me));
-    tableView->setDelegate(std::weak_ptr<kit::TableViewDelegate>(me));
-    tableView->registerClass<ReadTableViewCell>(titleRowIdentifier);
-    tableView->registerClass<ReadContentTableViewCell>(contentRowIdentifier);
+    std::string content = read ? read->content.text() : std::string();
+    articleRows = ArticleRowsDataSource::attach(*tableView, read, read,
+        { ArticleRowsDataSource::Look::Page, ReadContentTableViewCell::fontSize, longTextExtraHeight(content, kit::Screen::main().size()) });
     view()->addSubview(tableView);
 
     headerImageView = kit::make<kit::ImageView>(kit::Rect { 0, 0, W, H / 3 });
@@ -99,40 +90,9 @@ void ReadViewController::viewWillAppear(kit::Animated)
     finallDic.set("count", read ? read->count : kit::Value());
 }
 
-long ReadViewController::numberOfRowsInSection(kit::TableView&, long)
+double ReadViewController::longTextExtraHeight(const std::string& content, kit::Size screen)
 {
-    return 2;
-}
-
-std::shared_ptr<kit::TableViewCell> ReadViewController::cellForRowAtIndexPath(kit::TableView& table, kit::IndexPath indexPath)
-{
-    if (indexPath.row == 0) {
-        auto cell = std::static_pointer_cast<ReadTableViewCell>(table.dequeueReusableCellWithIdentifier(titleRowIdentifier, indexPath));
-        cell->setRead(read);
-        cell->contentView()->setBackgroundColor(AddColor::readBgColor());
-        cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
-        return cell;
-    }
-    auto cell = std::static_pointer_cast<ReadContentTableViewCell>(table.dequeueReusableCellWithIdentifier(contentRowIdentifier, indexPath));
-    cell->setRead(read);
-    cell->contentView()->setBackgroundColor(AddColor::readBgColor());
-    cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
-    return cell;
-}
-
-double ReadViewController::contentRowHeight(const std::string& content, double tableWidth, kit::Size screen)
-{
-    double height = kit::TextLayout::measure(content, kit::Font::systemFont(ReadContentTableViewCell::fontSize), { tableWidth, 10000 }).height;
-    if (screen.width == 320 && kit::utf16Length(content) > 500)
-        height += 50;
-    return height;
-}
-
-double ReadViewController::heightForRowAtIndexPath(kit::TableView& table, kit::IndexPath indexPath)
-{
-    if (indexPath.row == 0)
-        return titleRowHeight;
-    return contentRowHeight(read ? read->content.text() : std::string(), table.bounds().width(), kit::Screen::main().size());
+    return screen.width == 320 && kit::utf16Length(content) > 500 ? 50 : 0;
 }
 
 void ReadViewController::pushChooseMusicPage(kit::View*)

@@ -12,6 +12,7 @@ class ImageView;
 
 namespace tamsola {
 
+class ArticleRowsDataSource;
 class CircleButton;
 class Login;
 class Slider;
@@ -19,31 +20,25 @@ class Slider;
 // The article page "文章阅读": the header picture, the title row and the whole text of one
 // article, and for a student the round start button of the reading flow. It starts a fresh
 // finallDic on every appearance and hands both flow dictionaries on by reference.
-class ReadViewController : public kit::ViewController,
-                           public kit::TableViewDataSource,
-                           public kit::TableViewDelegate {
+class ReadViewController : public kit::ViewController {
 public:
-    static constexpr double titleRowHeight = 80;
-
     void setRead(std::shared_ptr<Slider>);
     void setUploadDic(kit::Value);
     void setAlogin(std::shared_ptr<Login>);
 
     void pushChooseMusicPage(kit::View* sender);
 
-    // The text row's height: the text measured in the 18-point system font at the table's
-    // width, 50 taller for texts over 500 UTF-16 units on 320-wide screens.
-    static double contentRowHeight(const std::string& content, double tableWidth, kit::Size screen);
-
-    long numberOfRowsInSection(kit::TableView&, long section) override;
-    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&, kit::IndexPath) override;
-    double heightForRowAtIndexPath(kit::TableView&, kit::IndexPath) override;
+    // What the text row adds to its text's height: 50 for a text over 500 UTF-16 units on a
+    // 320-wide screen.
+    static double longTextExtraHeight(const std::string& content, kit::Size screen);
 
     std::shared_ptr<Slider> read;
     kit::Value uploadDic;
     std::shared_ptr<Login> alogin;
     kit::Value finallDic;
     std::shared_ptr<kit::TableView> tableView;
+    // The title and text rows of tableView.
+    std::shared_ptr<ArticleRowsDataSource> articleRows;
     std::shared_ptr<kit::ImageView> headerImageView;
     std::shared_ptr<CircleButton> cir;
 

@@ -4,6 +4,7 @@
 #include "models/Music.h"
 #include "studio/SaiCollectionViewCell.h"
 #include "support/AddColor.h"
+#include "support/Notifications.h"
 
 namespace tamsola {
 
@@ -99,9 +100,9 @@ void SaiView::didSelectItemAtIndexPath(kit::CollectionView&, kit::IndexPath inde
     if (!canBeAnnounced(*style))
         return;
     auto choice = kit::Value::dictionary();
-    choice.set("id", kit::format("%@", style->idd));
-    choice.set("name", style->name);
-    kit::NotificationCenter::defaultCenter().post(choiceNotification, choice);
+    choice.set(notification::styleKey::id, kit::format("%@", style->idd));
+    choice.set(notification::styleKey::name, style->name);
+    kit::NotificationCenter::defaultCenter().post(notification::styleChosen, choice);
 }
 
 }

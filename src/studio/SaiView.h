@@ -15,14 +15,13 @@ namespace tamsola {
 class Music;
 
 // The style pop-up of the music and picture pickers: the styles as pills in a scrolling grid
-// between two hairlines, the current one highlighted. A tapped style is announced as "传music_id"
-// (object {"id", "name"}, both texts) on the default notification centre; the picker that
+// between two hairlines, the current one highlighted. A tapped style is announced as
+// notification::styleChosen (object: the style's id and name, both texts); the picker that
 // opened the pop-up removes it, the pop-up never closes itself.
 class SaiView : public kit::View,
                 public kit::CollectionViewDataSource,
                 public kit::CollectionViewDelegateFlowLayout {
 public:
-    static constexpr const char* choiceNotification = "传music_id";
     static constexpr int64_t allStylesId = 10000;
     static constexpr const char* allStylesName = "全部";
 

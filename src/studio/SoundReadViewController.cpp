@@ -25,10 +25,8 @@
 #include "kit/ui/TextView.h"
 #include "kit/ui/WebImage.h"
 #include "models/Slider.h"
-#include "studio/ReadContentTableViewCell.h"
-#include "studio/ReadTableViewCell.h"
+#include "studio/ArticleRowsDataSource.h"
 #include "support/AddColor.h"
-#include "support/CalculateHeightFromString.h"
 #include "support/ChangeFrame.h"
 #include "support/ImageButtonView.h"
 #include "support/Settings.h"
@@ -40,9 +38,6 @@ using kit::f32;
 
 namespace {
 
-constexpr const char* titleRowIdentifier = "read";
-constexpr const char* contentRowIdentifier = "content";
-constexpr double titleRowHeight = 80;
 constexpr double contentFontSize = 20;
 
 // Fields looked up in order; the list ends at the first absent value.
@@ -133,14 +128,10 @@ void SoundReadViewController::viewDidLoad()
 
 void SoundReadViewController::createMainTableView()
 {
-    auto me = self<SoundReadViewController>();
     tableView = kit::make<kit::TableView>(kit::Rect { 0, 64, m_W, m_H - 124 }, kit::TableViewStyle::Plain);
     tableView->setBackgroundColor(kit::Color::clear());
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
-    tableView->setDataSource(std::weak_ptr<kit::TableViewDataSource>(me));
-    tableView->setDelegate(std::weak_ptr<kit::TableViewDelegate>(me));
-    tableView->registerClass<ReadTableViewCell>(titleRowIdentifier);
-    tableView->registerClass<ReadContentTableViewCell>(contentRowIdentifier);
+    articleRows = ArticleRowsDataSource::attach(*tableView, finallRead, content, { ArticleRowsDataSource::Look::OverPicture, contentFontSize, 0 });
     view()->addSubview(tableView);
 }
 
@@ -202,40 +193,6 @@ void SoundReadViewController::viewWillDisappear(kit::Animated)
 {
     if (timer)
         timer->invalidate();
-}
-
-long SoundReadViewController::numberOfRowsInSection(kit::TableView&, long)
-{
-    return 2;
-}
-
-std::shared_ptr<kit::TableViewCell> SoundReadViewController::cellForRowAtIndexPath(kit::TableView& table, kit::IndexPath indexPath)
-{
-    std::shared_ptr<kit::TableViewCell> cell;
-    if (indexPath.row == 0) {
-        auto titleCell = std::static_pointer_cast<ReadTableViewCell>(table.dequeueReusableCellWithIdentifier(titleRowIdentifier, indexPath));
-        titleCell->setRead(finallRead);
-        titleCell->setIsFinall(true);
-        cell = titleCell;
-    } else {
-        auto textCell = std::static_pointer_cast<ReadContentTableViewCell>(table.dequeueReusableCellWithIdentifier(contentRowIdentifier, indexPath));
-        textCell->setRead(content);
-        textCell->setIsFinall(true);
-        cell = textCell;
-    }
-    cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
-    cell->setBackgroundColor(kit::Color::clear());
-    cell->contentView()->setBackgroundColor(kit::Color::clear());
-    return cell;
-}
-
-double SoundReadViewController::heightForRowAtIndexPath(kit::TableView& table, kit::IndexPath indexPath)
-{
-    if (indexPath.row == 0)
-        return titleRowHeight;
-    return CalculateHeightFromString::sizeOfTextWithMaxSize(finallDic["content"].text(), { table.bounds().width(), 10000 },
-        kit::Font::systemFont(contentFontSize))
-        .height;
 }
 
 void SoundReadViewController::volumeButtonAction(kit::View*)

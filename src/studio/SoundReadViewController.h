@@ -28,6 +28,7 @@ struct Notification;
 
 namespace tamsola {
 
+class ArticleRowsDataSource;
 class ImageButtonView;
 class Slider;
 class TouchView;
@@ -38,8 +39,6 @@ class TouchView;
 // creates it, sets musicPath, finallDic and uploadDic and pushes it; it goes home by popping the
 // navigation stack to index 1. Requests it sends keep it alive until they answer.
 class SoundReadViewController : public kit::ViewController,
-                                public kit::TableViewDataSource,
-                                public kit::TableViewDelegate,
                                 public kit::AlertViewDelegate,
                                 public kit::TextViewDelegate {
 public:
@@ -92,10 +91,6 @@ public:
     void clickedButtonAtIndex(kit::AlertView&, long buttonIndex) override;
     void touchesBegan(const kit::Touch&) override;
 
-    long numberOfRowsInSection(kit::TableView&, long section) override;
-    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&, kit::IndexPath) override;
-    double heightForRowAtIndexPath(kit::TableView&, kit::IndexPath) override;
-
     std::string musicPath;
     kit::Value finallDic;
     kit::Value uploadDic;
@@ -115,6 +110,8 @@ public:
 
     std::shared_ptr<kit::ImageView> bgImageView;
     std::shared_ptr<kit::TableView> tableView;
+    // The article's title and text rows of tableView, white over the picture.
+    std::shared_ptr<ArticleRowsDataSource> articleRows;
     std::shared_ptr<kit::ImageView> footer;
     std::shared_ptr<TouchView> volume;
     std::shared_ptr<TouchView> speak;

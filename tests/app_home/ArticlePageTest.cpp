@@ -9,6 +9,7 @@
 #include "kit/ui/NavigationBar.h"
 #include "models/Login.h"
 #include "models/Slider.h"
+#include "server/SampleArticles.h"
 #include "studio/ReadContentTableViewCell.h"
 #include "studio/ReadTableViewCell.h"
 #include "studio/ReadViewController.h"
@@ -92,8 +93,7 @@ TEST_F(ArticlePageTest, TextRowHeightAndPlacementFollowTheTextLengthAndScreen)
             std::string text = article->content.text();
             ASSERT_EQ(kit::utf16Length(text), c.length);
 
-            EXPECT_EQ(page->heightForRowAtIndexPath(*page->tableView, { 0, 0 }), 80);
-            EXPECT_EQ(page->heightForRowAtIndexPath(*page->tableView, { 0, 1 }), measured(text, W) + c.extraHeight);
+            EXPECT_DOUBLE_EQ(page->tableView->rectForRowAtIndexPath({ 0, 0 }).height(), 80);
             EXPECT_DOUBLE_EQ(page->tableView->rectForRowAtIndexPath({ 0, 1 }).height(), measured(text, W) + c.extraHeight);
 
             page->tableView->scrollToRowAtIndexPath({ 0, 1 }, kit::TableViewScrollPosition::Top, kit::Animated::No);
@@ -103,13 +103,87 @@ TEST_F(ArticlePageTest, TextRowHeightAndPlacementFollowTheTextLengthAndScreen)
             double w = cell->contentView()->bounds().width();
             double h = cell->contentView()->bounds().height();
             EXPECT_EQ(w, W);
-            EXPECT_EQ(cell->contentLabel->frame(), (Rect { 20, -c.lift, w - 34, measured(text, w - 14) }));
+            EXPECT_EQ(cell->contentLabel->frame(), ReadContentTableViewCell::labelFrame(text, cell->contentLabel->font(), { w, h }, c.lift));
             EXPECT_EQ(cell->contentLabel->textAlignment(), c.centred ? kit::TextAlignment::Center : kit::TextAlignment::Left);
             EXPECT_EQ(cell->contentLabel->numberOfLines(), 0);
             EXPECT_EQ(cell->contentLabel->text(), text);
             EXPECT_EQ(cell->bgImageView->frame(), (Rect { 7, 0, w - 14, h }));
             EXPECT_EQ(cell->bgImageView->backgroundColor(), kit::Color::white());
             EXPECT_EQ(cell->contentView()->backgroundColor(), AddColor::readBgColor());
+            close();
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST(ArticleTextLabel, KeepsItsPlaceWhereTheRowHoldsItAndStaysInsideOtherwise)
+{
+    std::string text = articleWithLengths(600)->content.text();
+    kit::Font font = kit::Font::systemFont(17);
+    double w = 375;
+    double measuredHeight = measured(text, w - 14);
+    double whole = kit::TextLayout::measure(text, font, { w - 34, 10000 }).height;
+    ASSERT_LT(whole, measuredHeight) << "17-point lines are lower than 18-point ones";
+    double slack = (measuredHeight - whole) / 2;
+    ASSERT_GT(slack, 10);
+    struct Case {
+        const char* what;
+        double row;
+        double lift;
+        Rect frame;
+    };
+    const Case cases[] = {
+        { "a row as high as the text", measuredHeight, 0, { 20, 0, w - 34, measuredHeight } },
+        { "a lifted text", measuredHeight, 10, { 20, -10, w - 34, measuredHeight } },
+        { "a taller row", measuredHeight + 100, 10, { 20, -10, w - 34, measuredHeight } },
+        { "a lift past the first line", measuredHeight, slack + 30, { 20, -slack, w - 34, measuredHeight } },
+        { "a row lower than the label", whole + 4, 0, { 20, 0, w - 34, whole + 4 } },
+        { "a row lower than the label, lifted", whole + 4, 10, { 20, -2, w - 34, whole + 4 } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto frame = ReadContentTableViewCell::labelFrame(text, font, { w, c.row }, c.lift);
+        EXPECT_EQ(frame.x(), c.frame.x());
+        EXPECT_NEAR(frame.y(), c.frame.y(), 1e-9);
+        EXPECT_EQ(frame.width(), c.frame.width());
+        EXPECT_NEAR(frame.height(), c.frame.height(), 1e-9);
+    }
+}
+
+TEST_F(ArticlePageTest, EveryLineOfEverySampleArticleLiesInsideItsRow)
+{
+    for (kit::Size size : { kit::Size { 320, 480 }, kit::Size { 320, 568 }, kit::Size { 375, 667 }, kit::Size { 414, 736 } }) {
+        showHomeAndSettle(size);
+        for (auto& sample : standin::sampleArticles()) {
+            SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " " << sample.title);
+            auto dic = kit::Value::dictionary();
+            dic.set("id", 1);
+            dic.set("title", sample.title);
+            dic.set("name", sample.author);
+            dic.set("content", sample.content);
+            dic.set("count", sample.count);
+            auto page = open(tamsola::Slider::initWithDic(dic));
+            page->tableView->scrollToRowAtIndexPath({ 0, 1 }, kit::TableViewScrollPosition::Bottom, kit::Animated::No);
+            driver().layout();
+            auto cell = row<ReadContentTableViewCell>(*page, 1);
+            ASSERT_NE(cell, nullptr);
+            double rowHeight = cell->contentView()->bounds().height();
+            ASSERT_DOUBLE_EQ(rowHeight, page->tableView->rectForRowAtIndexPath({ 0, 1 }).height());
+            auto& label = *cell->contentLabel;
+            auto frame = label.frame();
+            EXPECT_LE(frame.maxY(), rowHeight + 1e-9);
+
+            // The label centres the lines it has room for; they start inside the row.
+            auto drawn = kit::TextLayout::measureLines(sample.content, label.font(), frame.size, 0, kit::LineBreakMode::WordWrap);
+            EXPECT_GE(frame.y() + (frame.height() - drawn.height) / 2, -1e-9);
+            // Where the row has room for the whole text, the label shows all of it.
+            double whole = kit::TextLayout::measure(sample.content, label.font(), { frame.width(), 10000 }).height;
+            if (whole <= rowHeight) {
+                EXPECT_DOUBLE_EQ(drawn.height, whole);
+            }
+            if (sample.title == "长恨歌 琵琶行")
+                writeScreenshot(kit::format("article-end-%ldx%ld.png", static_cast<long>(size.width), static_cast<long>(size.height)));
             close();
         }
         TearDown();

@@ -12,6 +12,7 @@
 #include "models/Login.h"
 #include "models/Slider.h"
 #include "studio/ReadViewController.h"
+#include "support/Notifications.h"
 
 using standin::Fault;
 
@@ -272,7 +273,7 @@ TEST_F(ArticlesTabTest, TileAndBannerOpenTheArticlePageWithTheFlowInputs)
     for (auto& c : { Case { "2", 2 }, Case { "0", 0 }, Case { "3", -1 }, Case { "99", -1 }, Case { "-1", -1 } }) {
         SCOPED_TRACE(c.index);
         ASSERT_EQ(home->sliderArr.size(), 3u);
-        kit::NotificationCenter::defaultCenter().post("从幻灯片推出阅读页", kit::Value(c.index));
+        kit::NotificationCenter::defaultCenter().post(tamsola::notification::openArticleFromBanner, kit::Value(c.index));
         driver().wait(1);
         if (c.opens < 0) {
             EXPECT_EQ(navigation()->topViewController(), home);

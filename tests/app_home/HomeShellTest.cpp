@@ -1,6 +1,9 @@
 #include "HomeTest.h"
 
 #include "home/MainViewController.h"
+#include "home/RankingListDataSource.h"
+#include "home/ReadingsListDataSource.h"
+#include "home/RecommendedListDataSource.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/RunLoop.h"
 #include "kit/ui/Button.h"
@@ -9,15 +12,17 @@
 #include "kit/ui/TableView.h"
 #include "models/Login.h"
 #include "support/AddColor.h"
+#include "support/Notifications.h"
 #include "support/TouchView.h"
 
 using tamsola::AddColor;
+namespace notification = tamsola::notification;
 
 namespace {
 
-const char* const observedNames[] = { "刷新art集合视图", "隐藏我的阅读/学生阅读", "请求我的阅读数据", "从幻灯片推出阅读页", "刷新点赞数据源",
-    "刷新点赞数据源Mine", "刷新点赞数据源Rank", "刷新评分数据源", "返回登陆页", "改变导航栏文字1", "改变导航栏文字2", "tableview返回顶部",
-    "排行榜刷新", "推荐朗读刷新" };
+const char* const observedNames[] = { notification::reloadArticleGrid, notification::hideMyReadings, notification::requestMyReadings, notification::openArticleFromBanner, notification::praisedFromRecommended,
+    notification::praisedFromMyReadings, notification::praisedFromRanking, notification::rated, notification::backToSignIn, notification::changeTitleToTabs, notification::changeTitleToReadings, notification::tableViewToTop,
+    notification::rankFilterChosen, notification::recommendFilterChosen };
 
 size_t overlaysShown(kit::View& view)
 {
@@ -180,12 +185,12 @@ TEST_F(HomeShellTest, SideMenuNotificationsChangeTheTitleAndThePager)
         driver().wait(1);
         ASSERT_EQ(barButtons(), "FR");
 
-        center.post("改变导航栏文字2");
+        center.post(notification::changeTitleToReadings);
         EXPECT_EQ(home->titleLabel->text(), c.title);
         EXPECT_EQ(barButtons(), "");
         EXPECT_EQ(home->scrollView->contentOffset().x, 414);
 
-        center.post("改变导航栏文字1");
+        center.post(notification::changeTitleToTabs);
         EXPECT_EQ(home->titleLabel->text(), "Tamsola");
         EXPECT_EQ(home->scrollView->contentOffset().x, 0);
         EXPECT_EQ(home->spotView->frame().x(), 0);
@@ -201,7 +206,7 @@ TEST_F(HomeShellTest, MenuButtonPostsTheThreeSideMenuNotificationsInOrder)
     showHomeAndSettle();
     std::vector<std::pair<std::string, kit::Value>> posted;
     std::vector<kit::ObserverToken> tokens;
-    for (const char* name : { "显示侧边栏", "改变侧边栏文字", "改变侧边栏上名字" }) {
+    for (const char* name : { notification::showSideMenu, notification::changeSideMenuTexts, notification::changeSideMenuName }) {
         tokens.push_back(kit::NotificationCenter::defaultCenter().observe(name, [&posted](const kit::Notification& note) {
             posted.emplace_back(note.name, note.object);
         }));
@@ -209,11 +214,11 @@ TEST_F(HomeShellTest, MenuButtonPostsTheThreeSideMenuNotificationsInOrder)
     auto center = home->ceButton->convertToWindow(home->ceButton->bounds().center());
     window()->sendTouch(kit::TouchPhase::Began, center, kit::RunLoop::main().now());
     ASSERT_EQ(posted.size(), 3u);
-    EXPECT_EQ(posted[0].first, "显示侧边栏");
+    EXPECT_EQ(posted[0].first, notification::showSideMenu);
     EXPECT_TRUE(posted[0].second.isNil());
-    EXPECT_EQ(posted[1].first, "改变侧边栏文字");
+    EXPECT_EQ(posted[1].first, notification::changeSideMenuTexts);
     EXPECT_EQ(posted[1].second, kit::Value("false"));
-    EXPECT_EQ(posted[2].first, "改变侧边栏上名字");
+    EXPECT_EQ(posted[2].first, notification::changeSideMenuName);
     EXPECT_EQ(posted[2].second, kit::Value("王小明"));
     window()->sendTouch(kit::TouchPhase::Ended, center, kit::RunLoop::main().now());
     EXPECT_EQ(posted.size(), 3u);
@@ -229,13 +234,13 @@ TEST_F(HomeShellTest, ObservesEveryNotificationForItsLifeAndLogoutPopsToSignIn)
         EXPECT_GE(observers.back(), 1u) << name;
     }
 
-    center.post("tableview返回顶部");
-    for (const char* name : { "刷新点赞数据源", "刷新点赞数据源Mine", "刷新点赞数据源Rank", "刷新评分数据源", "隐藏我的阅读/学生阅读",
-             "请求我的阅读数据", "排行榜刷新", "推荐朗读刷新" })
+    center.post(notification::tableViewToTop);
+    for (const char* name : { notification::praisedFromRecommended, notification::praisedFromMyReadings, notification::praisedFromRanking, notification::rated, notification::hideMyReadings,
+             notification::requestMyReadings, notification::rankFilterChosen, notification::recommendFilterChosen })
         center.post(name);
     EXPECT_EQ(overlaysShown(*home->view()), 0u);
 
-    center.post("返回登陆页");
+    center.post(notification::backToSignIn);
     driver().wait(1);
     EXPECT_EQ(navigation()->viewControllers().size(), 1u);
     std::weak_ptr<tamsola::MainViewController> gone = home;
@@ -244,4 +249,44 @@ TEST_F(HomeShellTest, ObservesEveryNotificationForItsLifeAndLogoutPopsToSignIn)
     EXPECT_TRUE(gone.expired());
     for (size_t i = 0; i < std::size(observedNames); ++i)
         EXPECT_EQ(center.observerCount(observedNames[i]), observers[i] - 1) << observedNames[i];
+}
+
+TEST_F(HomeShellTest, EachReadingListCountsItsOwnEntries)
+{
+    showHomeAndSettle();
+    auto page = [](int entries) {
+        auto reply = kit::Value::array();
+        for (int i = 0; i < entries; ++i)
+            reply.append(kit::Value::dictionary({ { "id", i + 1 } }));
+        return reply;
+    };
+    home->entryLists->load(page(3), tamsola::ListLoad::Replace);
+    home->entryLists1->load(page(1), tamsola::ListLoad::Replace);
+    home->entryLists2->load(page(2), tamsola::ListLoad::Replace);
+
+    std::weak_ptr<tamsola::MainViewController> screen = home;
+    std::shared_ptr<tamsola::ReadingListDataSource> sources[] = {
+        std::make_shared<tamsola::RecommendedListDataSource>(home->entryLists, screen),
+        std::make_shared<tamsola::ReadingsListDataSource>(home->entryLists1, screen),
+        std::make_shared<tamsola::RankingListDataSource>(home->entryLists2, screen),
+    };
+    const long rows[] = { 3, 1, 2 };
+    for (size_t i = 0; i < std::size(sources); ++i) {
+        SCOPED_TRACE(i);
+        auto table = kit::make<kit::TableView>(kit::Rect { 0, 0, 375, 300 });
+        table->setDataSource(sources[i]);
+        table->setDelegate(sources[i]);
+        EXPECT_EQ(table->numberOfRowsInSection(0), rows[i]);
+        EXPECT_EQ(&sources[i]->entries(), &home->readingLists(sources[i]->list()));
+        sources[i]->didSelectRowAtIndexPath(*table, { 0, rows[i] });
+        EXPECT_EQ(navigation()->topViewController(), home) << "a row past the end opens nothing";
+    }
+
+    auto table = kit::make<kit::TableView>(kit::Rect { 0, 0, 375, 300 });
+    table->setDataSource(sources[0]);
+    home.reset();
+    relaunch();
+    EXPECT_TRUE(screen.expired()) << "a data source keeps no screen alive";
+    table->reloadData();
+    EXPECT_EQ(table->numberOfRowsInSection(0), 0);
 }

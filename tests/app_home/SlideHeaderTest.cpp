@@ -9,6 +9,7 @@
 #include "kit/ui/Label.h"
 #include "models/Slider.h"
 #include "support/AddColor.h"
+#include "support/Notifications.h"
 
 using tamsola::AddColor;
 using tamsola::SlideCollectionReusableView;
@@ -105,7 +106,7 @@ TEST_F(SlideHeaderTest, GradeTabsAreTheirNameWidePlusTenAndPostTheirIdOnEveryTap
     EXPECT_GT(header->collectionView->contentSize().width, 320);
 
     std::vector<kit::Value> posted;
-    auto token = kit::NotificationCenter::defaultCenter().observe("刷新art集合视图", [&](const kit::Notification& note) { posted.push_back(note.object); });
+    auto token = kit::NotificationCenter::defaultCenter().observe(tamsola::notification::reloadArticleGrid, [&](const kit::Notification& note) { posted.push_back(note.object); });
     auto cell = std::dynamic_pointer_cast<tamsola::ClassButtonCollectionViewCell>(header->collectionView->cellForItemAtIndexPath({ 0, 1 }));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->classLabel->textColor(), kit::Color::black());
@@ -125,7 +126,7 @@ TEST_F(SlideHeaderTest, BannerTapPostsTheIndexAsText)
 {
     header->setUrlGroup({ "", "", "" });
     std::vector<kit::Value> posted;
-    auto token = kit::NotificationCenter::defaultCenter().observe("从幻灯片推出阅读页", [&](const kit::Notification& note) { posted.push_back(note.object); });
+    auto token = kit::NotificationCenter::defaultCenter().observe(tamsola::notification::openArticleFromBanner, [&](const kit::Notification& note) { posted.push_back(note.object); });
     header->didSelectItemAtIndex(*header->slider, 2);
     driver().tapView(*header->slider);
     EXPECT_EQ(posted, (std::vector<kit::Value> { kit::Value("2"), kit::Value("0") }));

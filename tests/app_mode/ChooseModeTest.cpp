@@ -7,6 +7,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressView.h"
+#include "kit_net/FixtureServer.h"
 #include "models/Slider.h"
 #include "studio/ChooseModeCollectionViewCell.h"
 #include "studio/ChooseModeViewController.h"
@@ -27,9 +28,12 @@ const kit::Color purple = kit::Color::rgb(0.5, 0, 0.5);
 // a music chosen in the flow dictionaries.
 class ChooseModeTest : public AppFixture {
 protected:
-    void open(const std::string& musicName = "春江花月", const std::string& file = "/uploads/music/chunjiang.mp3")
+    // `rolesServer`: another server for the screen's requests.
+    void open(const std::string& musicName = "春江花月", const std::string& file = "/uploads/music/chunjiang.mp3", const std::string& rolesServer = {})
     {
         launch();
+        if (!rolesServer.empty())
+            useServerUrl(rolesServer);
         finallDic.set("musicName", musicName);
         finallDic.set("file_url", serverUrl() + file);
         uploadDic.set("student_id", 4);
@@ -81,6 +85,24 @@ TEST_F(ChooseModeTest, TilesListTheRolesAndTheTappedNameTurnsPurple)
         EXPECT_EQ(tile->titleLabel->textColor(), tile->indexPath_item == 0 ? purple : kit::Color::black()) << tile->indexPath_item;
         EXPECT_EQ(tile->titleLabel->text(), screen->modeArr[static_cast<size_t>(tile->indexPath_item)]->name.text());
     }
+}
+
+TEST_F(ChooseModeTest, RolesThatAreNotObjectsOrHaveNoIdMakeNoTiles)
+{
+    FixtureServer roles;
+    roles.setReply("/api/reading_roles.json",
+        { 200, "application/json",
+            R"([{"id": 1, "name": "独自朗读"}, 7, "分角色", null, [], {"name": "无编号"}, {"id": null, "name": "空编号"},
+                {"id": 2, "name": "领读"}])" });
+    open("春江花月", "/uploads/music/chunjiang.mp3", roles.url(""));
+
+    std::vector<std::string> names;
+    for (auto& mode : screen->modeArr)
+        names.push_back(mode->name.text());
+    EXPECT_EQ(names, (std::vector<std::string> { "独自朗读", "领读" }));
+    EXPECT_EQ(screen->collectionView->numberOfItemsInSection(0), 2);
+    choose(1);
+    EXPECT_EQ(uploadDic["reading_role_id"], kit::Value(2));
 }
 
 TEST_F(ChooseModeTest, StartChecksTheNetworkFlagThenTheChoice)

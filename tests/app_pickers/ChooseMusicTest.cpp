@@ -19,6 +19,7 @@
 #include "studio/SaiView.h"
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
+#include "support/Notifications.h"
 
 using kit::Rect;
 using tamsola::AddColor;
@@ -196,7 +197,7 @@ TEST_F(ChooseMusicTest, StylePopUpMarksTheCurrentStyleAndClosesOnTheCover)
     auto choice = kit::Value::dictionary();
     choice.set("id", "3");
     choice.set("name", "民乐");
-    kit::NotificationCenter::defaultCenter().post("传music_id", choice);
+    kit::NotificationCenter::defaultCenter().post(tamsola::notification::styleChosen, choice);
     settle();
     EXPECT_TRUE(server().receivedRequests().empty());
     EXPECT_EQ(picker->cir->myLabel->text(), "全部");

@@ -1,5 +1,6 @@
 #include "PickersTest.h"
 
+#include "kit/store/UserDefaults.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -181,6 +182,56 @@ TEST_F(ChoosePicTest, HeaderAndFooterCloseAtOnceWhileTheirRequestsRun)
     EXPECT_EQ(targets("/api/photo.json").size(), 3u);
     EXPECT_TRUE(picker->picArr.size() == 12u || picker->picArr.size() == 20u);
     EXPECT_TRUE(picker->page == 2 || picker->page == 3);
+
+    // Like every list's header, the grid's keeps its last-refresh time under "table".
+    auto stored = kit::UserDefaults::standard().objectForKey("table");
+    ASSERT_TRUE(stored.isNumber());
+    auto header = std::dynamic_pointer_cast<kit::RefreshHeader>(picker->collectionView->refreshHeader());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->dateKey(), "table");
+    EXPECT_EQ(header->lastRefreshTime(), stored.doubleValue());
+    EXPECT_TRUE(kit::UserDefaults::standard().objectForKey("photo").isNil());
+}
+
+TEST_F(ChoosePicTest, OnlyThePickerWhosePopUpIsOnScreenTakesTheChosenStyle)
+{
+    launch();
+    auto music = openMusic();
+    ASSERT_NE(music, nullptr);
+    // The music picker's styles answer only after its next step has covered it.
+    standin::Fault slow { standin::Fault::Kind::Delay };
+    slow.delaySeconds = 1;
+    slow.times = 1;
+    server().setFault("/api/music_styles.json", slow);
+    music->fenlei(nullptr);
+    tap("春江花月");
+    tap("下一步");
+    settle();
+    auto pictures = std::dynamic_pointer_cast<ChoosePicViewController>(navigation->topViewController());
+    ASSERT_NE(pictures, nullptr);
+    ASSERT_NE(music->sai, nullptr) << "the late reply built its pop-up on the covered picker";
+    EXPECT_EQ(music->sai->window(), nullptr);
+
+    server().clearReceivedRequests();
+    tapStyleButton();
+    tap("风景");
+    settle();
+    EXPECT_EQ(pictures->pic_name, std::optional<std::string>("风景"));
+    EXPECT_EQ(pictures->sai, nullptr);
+    EXPECT_FALSE(music->music_name.has_value());
+    EXPECT_EQ(music->cir->myLabel->text(), "全部");
+    EXPECT_TRUE(targets("/api/musics.json").empty());
+    EXPECT_NE(music->sai, nullptr);
+
+    // Back on the music picker its pop-up is on screen, and a style chosen there is its own.
+    goBack();
+    server().clearReceivedRequests();
+    tap("民乐");
+    settle();
+    EXPECT_EQ(music->music_name, std::optional<std::string>("民乐"));
+    EXPECT_EQ(music->sai, nullptr);
+    EXPECT_EQ(targets("/api/musics.json").size(), 1u);
+    EXPECT_EQ(pictures->pic_name, std::optional<std::string>("风景"));
 }
 
 TEST_F(ChoosePicTest, StyleChoiceFiltersEveryPageUntilAllIsChosen)

@@ -7,6 +7,7 @@
 #include "studio/SaiCollectionViewCell.h"
 #include "studio/SaiView.h"
 #include "support/AddColor.h"
+#include "support/Notifications.h"
 
 using kit::Rect;
 using tamsola::AddColor;
@@ -159,7 +160,7 @@ TEST(SaiViewTest, TappedStylePostsItsIdAndNameAsTexts)
 {
     auto sai = popUp({ "古典", "轻音乐" }, "古典");
     std::vector<kit::Value> posted;
-    auto token = kit::NotificationCenter::defaultCenter().observe("传music_id", [&](const kit::Notification& note) {
+    auto token = kit::NotificationCenter::defaultCenter().observe(tamsola::notification::styleChosen, [&](const kit::Notification& note) {
         EXPECT_TRUE(note.userInfo.isNil());
         posted.push_back(note.object);
     });

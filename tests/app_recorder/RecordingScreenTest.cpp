@@ -12,12 +12,16 @@
 #include "kit/media/AudioSession.h"
 #include "kit/media/NullAudioDevice.h"
 #include "kit/render/Image.h"
+#include "kit/render/TextLayout.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/TableView.h"
+#include "studio/ReadContentTableViewCell.h"
+#include "studio/ReadTableViewCell.h"
 #include "studio/SoundReadViewController.h"
 #include "support/ImageButtonView.h"
 #include "support/TouchView.h"
@@ -204,6 +208,20 @@ TEST_F(RecorderTest, ScreenAndReviewPanelFramesAtTheFourScreenSizes)
         open(c.size);
         EXPECT_EQ(screen->bgImageView->frame(), (Rect { 0, 20, W, H - 69 }));
         EXPECT_EQ(screen->tableView->frame(), (Rect { 0, 64, W, H - 124 }));
+        // The article's two rows, white over the picture; the text row measured at 20 points.
+        EXPECT_DOUBLE_EQ(screen->tableView->rectForRowAtIndexPath({ 0, 0 }).height(), 80);
+        EXPECT_DOUBLE_EQ(screen->tableView->rectForRowAtIndexPath({ 0, 1 }).height(),
+            kit::TextLayout::measure(finallDic["content"].text(), kit::Font::systemFont(20), { W, 10000 }).height);
+        auto titleRow = std::dynamic_pointer_cast<tamsola::ReadTableViewCell>(screen->tableView->cellForRowAtIndexPath({ 0, 0 }));
+        auto textRow = std::dynamic_pointer_cast<tamsola::ReadContentTableViewCell>(screen->tableView->cellForRowAtIndexPath({ 0, 1 }));
+        ASSERT_NE(titleRow, nullptr);
+        ASSERT_NE(textRow, nullptr);
+        EXPECT_TRUE(titleRow->isFinall);
+        EXPECT_TRUE(textRow->isFinall);
+        EXPECT_EQ(titleRow->titleLabel->text(), "静夜思");
+        EXPECT_EQ(textRow->contentLabel->text(), finallDic["content"].text());
+        EXPECT_EQ(textRow->contentView()->backgroundColor(), kit::Color::clear());
+        EXPECT_EQ(titleRow->backgroundColor(), kit::Color::clear());
         EXPECT_EQ(screen->footer->frame(), (Rect { 0, H - 60, W, 60 }));
         EXPECT_EQ(screen->volume->frame(), (Rect { 0, 0, W / 3, 60 }));
         EXPECT_EQ(screen->speak->frame(), (Rect { W / 3, 0, W / 3, 60 }));

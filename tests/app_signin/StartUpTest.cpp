@@ -20,6 +20,7 @@
 #include "signin/RememberedAccounts.h"
 #include "support/AddColor.h"
 #include "support/AppFixture.h"
+#include "support/Notifications.h"
 
 using kit::NetworkStatus;
 using kit::Rect;
@@ -122,7 +123,7 @@ TEST_F(StartUpTest, StatusStripTapPostsScrollToTop)
 {
     launch();
     int posts = 0;
-    auto token = kit::NotificationCenter::defaultCenter().observe("tableview返回顶部", [&posts](const kit::Notification&) { ++posts; });
+    auto token = kit::NotificationCenter::defaultCenter().observe(tamsola::notification::tableViewToTop, [&posts](const kit::Notification&) { ++posts; });
     driver().tapAt({ 100, 10 });
     EXPECT_EQ(posts, 1);
     driver().tapAt({ 300, 5 });

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "home/ReadingListDataSource.h"
+
+namespace tamsola {
+
+// The rows of the readings overlay's table, STTableView: one row per reading of the signed-in
+// student, or of a teacher's students. The overlay itself (loading, paging, showing and hiding)
+// lives in MainViewControllerReadings.cpp.
+class ReadingsListDataSource final : public ReadingListDataSource {
+public:
+    ReadingsListDataSource(std::shared_ptr<const ReadingEntryLists> entries, std::weak_ptr<MainViewController> home)
+        : ReadingListDataSource(ReadingList::Readings, std::move(entries), std::move(home))
+    {
+    }
+
+    // The overlay's row, given the row's entries. Until the row exists the table shows plain
+    // rows.
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&, kit::IndexPath) override;
+};
+
+}
