@@ -21,6 +21,7 @@
 #include "kit/ui/ViewRenderer.h"
 #include "kit/ui/Window.h"
 #include "models/Login.h"
+#include "models/ReadingEntryLists.h"
 #include "review/RecReadInViewController.h"
 #include "server/ReadingServer.h"
 #include "support/Settings.h"
@@ -199,12 +200,7 @@ static void BM_FullRepaintDetailPage(benchmark::State& state)
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();
     auto page = make<tamsola::RecReadInViewController>();
-    page->rec = tamsola::Login::initWithDic(entry);
-    page->article = tamsola::Login::initWithDic(entry["article"]);
-    page->photo = tamsola::Login::initWithDic(entry["photo"]);
-    page->student = tamsola::Login::initWithDic(entry["student"]);
-    page->checker = tamsola::Login::initWithDic(entry["checker"]);
-    page->comment = tamsola::Login::initWithDic(entry["comment"]);
+    page->setEntry(tamsola::ReadingEntryLists::parseEntry(entry, tamsola::RuleSet::M));
     page->comment->comment = "出师表好长，我读了三遍，每一遍都有新的体会，下次还要读得更有感情一些。";
     page->idd = 1;
     page->is_teacher = "true";

@@ -12,7 +12,6 @@
 #include "kit/net/RequestManager.h"
 #include "kit/net/Url.h"
 #include "kit/render/Image.h"
-#include "kit/render/TextLayout.h"
 #include "kit/share/ShareClient.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/BarButtonItem.h"
@@ -24,15 +23,16 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Slider.h"
+#include "kit/ui/TableView.h"
 #include "kit/ui/WebImage.h"
 #include "models/Login.h"
 #include "models/Slider.h"
 #include "review/TeacherVoteView.h"
-#include "studio/ReadContentTableViewCell.h"
-#include "studio/ReadTableViewCell.h"
+#include "studio/ArticleRowsDataSource.h"
 #include "support/AddColor.h"
 #include "support/ChangeFrame.h"
 #include "support/ImageButtonView.h"
+#include "support/Notifications.h"
 #include "support/Settings.h"
 #include "support/StarRatingView.h"
 
@@ -42,8 +42,6 @@ using kit::f32;
 
 namespace {
 
-constexpr const char* titleRowIdentifier = "read";
-constexpr const char* contentRowIdentifier = "content";
 constexpr double footerFontSize = 13;
 
 // What "%@" prints for a value, with an absent value as empty text.
@@ -74,6 +72,17 @@ RecReadInViewController::RecReadInViewController() = default;
 RecReadInViewController::~RecReadInViewController()
 {
     stopProgressTimer();
+}
+
+void RecReadInViewController::setEntry(const ReadingEntry& entry)
+{
+    rec = entry.rec;
+    article = entry.article;
+    photo = entry.photo;
+    teacher = entry.teacher;
+    checker = entry.checker;
+    student = entry.student;
+    comment = entry.comment;
 }
 
 std::optional<std::string> RecReadInViewController::entryIdText(const kit::Value& id)
@@ -217,49 +226,12 @@ void RecReadInViewController::createbg()
 
 void RecReadInViewController::createTableView()
 {
-    auto page = self<RecReadInViewController>();
     tableView = kit::make<kit::TableView>(kit::Rect { 0, 64, m_W, m_H - 64 - m_H / 4 }, kit::TableViewStyle::Plain);
     tableView->setBackgroundColor(kit::Color::clear());
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
-    tableView->setDataSource(std::weak_ptr<kit::TableViewDataSource>(page));
-    tableView->setDelegate(std::weak_ptr<kit::TableViewDelegate>(page));
-    tableView->registerClass<ReadTableViewCell>(titleRowIdentifier);
-    tableView->registerClass<ReadContentTableViewCell>(contentRowIdentifier);
+    articleRows = ArticleRowsDataSource::attach(*tableView, read, content,
+        { ArticleRowsDataSource::Look::OverPicture, textRowFontSize, textRowExtraHeight });
     view()->addSubview(tableView);
-}
-
-long RecReadInViewController::numberOfRowsInSection(kit::TableView&, long)
-{
-    return 2;
-}
-
-std::shared_ptr<kit::TableViewCell> RecReadInViewController::cellForRowAtIndexPath(kit::TableView& table, kit::IndexPath indexPath)
-{
-    std::shared_ptr<kit::TableViewCell> cell;
-    if (indexPath.row == 0) {
-        auto titleCell = std::static_pointer_cast<ReadTableViewCell>(table.dequeueReusableCellWithIdentifier(titleRowIdentifier, indexPath));
-        titleCell->setRead(read);
-        titleCell->setIsFinall(true);
-        cell = titleCell;
-    } else {
-        auto textCell = std::static_pointer_cast<ReadContentTableViewCell>(table.dequeueReusableCellWithIdentifier(contentRowIdentifier, indexPath));
-        textCell->setRead(content);
-        textCell->setIsFinall(true);
-        cell = textCell;
-    }
-    cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
-    cell->setBackgroundColor(kit::Color::clear());
-    cell->contentView()->setBackgroundColor(kit::Color::clear());
-    return cell;
-}
-
-double RecReadInViewController::heightForRowAtIndexPath(kit::TableView& table, kit::IndexPath indexPath)
-{
-    if (indexPath.row == 0)
-        return titleRowHeight;
-    std::string text = textOf(content ? content->content : kit::Value());
-    return kit::TextLayout::measure(text, kit::Font::systemFont(ReadContentTableViewCell::fontSize), { table.bounds().width(), 10000 }).height
-        + textRowExtraHeight;
 }
 
 std::shared_ptr<kit::View> RecReadInViewController::makeFooter()
@@ -520,7 +492,7 @@ void RecReadInViewController::ratingDidSucceed(const kit::Value& score)
     if (blockView)
         blockView->setHidden(true);
     showNotice("提示", "评分成功");
-    kit::NotificationCenter::defaultCenter().post("刷新评分数据源");
+    kit::NotificationCenter::defaultCenter().post(notification::rated);
     teacher_name_hou = teacher_name;
     isRate = true;
     rate = kit::format("%@", score);
@@ -555,10 +527,10 @@ void RecReadInViewController::praiseDidSucceed()
     praiseButton->myLabel->setText("已赞");
     praiseButton->setUserInteractionEnabled(false);
     const std::pair<const kit::Value*, const char*> origins[] = {
-        { &isRank, "刷新点赞数据源Rank" },
-        { &isMine, "刷新点赞数据源Mine" },
-        { &isReco, "刷新点赞数据源" },
-        { &isSear, "刷新搜索页tableView" },
+        { &isRank, notification::praisedFromRanking },
+        { &isMine, notification::praisedFromMyReadings },
+        { &isReco, notification::praisedFromRecommended },
+        { &isSear, notification::praisedFromSearch },
     };
     for (auto& [flag, name] : origins) {
         if (saysText(*flag, "YES"))

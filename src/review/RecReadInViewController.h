@@ -3,11 +3,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
+#include "kit/core/Geometry.h"
 #include "kit/core/Value.h"
-#include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
+#include "models/ReadingEntryLists.h"
 #include "review/TeacherVoteViewDelegate.h"
 
 namespace kit {
@@ -16,18 +16,18 @@ class ImageView;
 class Label;
 class Slider;
 class StreamPlayer;
+class TableView;
 class Timer;
 class View;
-struct ShareParameters;
 }
 
 namespace tamsola {
 
+class ArticleRowsDataSource;
 class ImageButtonView;
 class Login;
 class Slider;
 class StarRatingView;
-class Teacher;
 class TeacherVoteView;
 
 // The detail page of one submitted reading: the article in white over the reader's picture, and
@@ -40,13 +40,10 @@ class TeacherVoteView;
 // and the signed-in user, sets the one origin flag naming the list to "YES" and pushes it,
 // animated. Requests it sends keep it alive until they answer; the progress timer never outlives
 // it.
-class RecReadInViewController : public kit::ViewController,
-                                public kit::TableViewDataSource,
-                                public kit::TableViewDelegate,
-                                public TeacherVoteViewDelegate {
+class RecReadInViewController : public kit::ViewController, public TeacherVoteViewDelegate {
 public:
     static constexpr double progressInterval = 0.05;
-    static constexpr double titleRowHeight = 80;
+    static constexpr double textRowFontSize = 18;
     static constexpr double textRowExtraHeight = 100;
     static constexpr const char* shareAddressPath = "/welcome/share?result_id=";
 
@@ -60,9 +57,8 @@ public:
     std::shared_ptr<Login> comment;
     std::shared_ptr<Login> photo;
     std::shared_ptr<Login> checker;
-    // Handed over with the entry and not read here: a Teacher in the own-readings and ranking
-    // lists, a Login in the others.
-    std::variant<std::shared_ptr<Login>, std::shared_ptr<Teacher>> teacher;
+    // Handed over with the entry and not read here.
+    TeacherRecord teacher;
     // Inputs from the signed-in user and the list the page came from.
     kit::Value idd;
     kit::Value is_teacher;
@@ -71,6 +67,10 @@ public:
     kit::Value isMine;
     kit::Value isRank;
     kit::Value isSear;
+
+    // Sets the seven records above from one entry of a reading list (its reading role is not
+    // shown here).
+    void setEntry(const ReadingEntry&);
 
     // The entry id in decimal, as it goes into the rating and share addresses; none when the
     // entry has no numeric id.
@@ -103,13 +103,10 @@ public:
     void praiseButtonAction(kit::View* sender);
     void shareBtnClick();
 
-    long numberOfRowsInSection(kit::TableView&, long section) override;
-    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&, kit::IndexPath) override;
-    double heightForRowAtIndexPath(kit::TableView&, kit::IndexPath) override;
-
     std::shared_ptr<Slider> read;
     std::shared_ptr<Slider> content;
     std::shared_ptr<kit::TableView> tableView;
+    std::shared_ptr<ArticleRowsDataSource> articleRows;
     std::shared_ptr<kit::ImageView> bgImageView;
     std::shared_ptr<kit::View> footer;
     std::shared_ptr<kit::Label> userLabel;

@@ -200,11 +200,11 @@ TEST_F(DetailPageTest, ArticleRowsInWhiteOverThePicture)
     auto sample = entry(9);
     open(sample);
     auto& table = *page->tableView;
-    EXPECT_EQ(page->numberOfRowsInSection(table, 0), 2);
-    EXPECT_EQ(page->heightForRowAtIndexPath(table, { 0, 0 }), 80);
+    EXPECT_EQ(table.numberOfRowsInSection(0), 2);
+    EXPECT_EQ(table.rectForRowAtIndexPath({ 0, 0 }).height(), 80);
     std::string text = sample["article"]["content"].text();
     double measured = kit::TextLayout::measure(text, kit::Font::systemFont(18), { 375, 10000 }).height;
-    EXPECT_EQ(page->heightForRowAtIndexPath(table, { 0, 1 }), measured + 100);
+    EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath({ 0, 1 }).height(), measured + 100);
 
     auto title = std::dynamic_pointer_cast<tamsola::ReadTableViewCell>(table.cellForRowAtIndexPath({ 0, 0 }));
     ASSERT_NE(title, nullptr);
@@ -232,7 +232,7 @@ TEST_F(DetailPageTest, ArticleRowsInWhiteOverThePicture)
     // A missing article text leaves a text row of 100 points.
     leave();
     open(entryWith(9, dict({ { "article", dict({ { "title", "无题" } }) } })));
-    EXPECT_EQ(page->heightForRowAtIndexPath(*page->tableView, { 0, 1 }), 100);
+    EXPECT_EQ(page->tableView->rectForRowAtIndexPath({ 0, 1 }).height(), 100);
 }
 
 TEST_F(DetailPageTest, CommentFontFollowsItsLength)

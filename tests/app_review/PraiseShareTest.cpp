@@ -12,6 +12,7 @@
 #include "models/Login.h"
 #include "review/RecReadInViewController.h"
 #include "support/ImageButtonView.h"
+#include "support/Notifications.h"
 #include "support/Settings.h"
 
 using tamsola::RecReadInViewController;
@@ -36,7 +37,8 @@ class PraiseShareTest : public ReviewTest {
 protected:
     void observePraiseNotifications()
     {
-        for (const char* name : { "刷新点赞数据源", "刷新点赞数据源Mine", "刷新点赞数据源Rank", "刷新搜索页tableView" }) {
+        using namespace tamsola::notification;
+        for (const char* name : { praisedFromRecommended, praisedFromMyReadings, praisedFromRanking, praisedFromSearch }) {
             m_tokens.push_back(kit::NotificationCenter::defaultCenter().observe(name, [this, name](const kit::Notification&) {
                 posted.push_back(name);
             }));
@@ -107,10 +109,10 @@ TEST_F(PraiseShareTest, PraiseAsksTheListThePageCameFromToReload)
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        { Origin::Recommended, { "刷新点赞数据源" } },
-        { Origin::Mine, { "刷新点赞数据源Mine" } },
-        { Origin::Rank, { "刷新点赞数据源Rank" } },
-        { Origin::Search, { "刷新搜索页tableView" } },
+        { Origin::Recommended, { tamsola::notification::praisedFromRecommended } },
+        { Origin::Mine, { tamsola::notification::praisedFromMyReadings } },
+        { Origin::Rank, { tamsola::notification::praisedFromRanking } },
+        { Origin::Search, { tamsola::notification::praisedFromSearch } },
     };
     signIn({ 320, 480 }, "false");
     observePraiseNotifications();
@@ -157,7 +159,7 @@ TEST_F(PraiseShareTest, PraiseInFlightOrFailedCountsOnce)
     settle();
     EXPECT_EQ(praisesSent().size(), 2u);
     EXPECT_EQ(page->praiseButton->myLabel->text(), "已赞");
-    EXPECT_EQ(posted, std::vector<std::string> { "刷新点赞数据源" });
+    EXPECT_EQ(posted, std::vector<std::string> { tamsola::notification::praisedFromRecommended });
 }
 
 TEST_F(PraiseShareTest, PraiseOfNobodyIsNotSent)

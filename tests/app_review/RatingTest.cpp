@@ -8,6 +8,7 @@
 #include "review/RecReadInViewController.h"
 #include "review/TeacherVoteView.h"
 #include "support/ImageButtonView.h"
+#include "support/Notifications.h"
 #include "support/StarRatingView.h"
 
 using kit::Rect;
@@ -31,7 +32,7 @@ protected:
     void SetUp() override
     {
         ReviewTest::SetUp();
-        m_token = kit::NotificationCenter::defaultCenter().observe("刷新评分数据源", [this](const kit::Notification&) { ++ratingsPosted; });
+        m_token = kit::NotificationCenter::defaultCenter().observe(tamsola::notification::rated, [this](const kit::Notification&) { ++ratingsPosted; });
     }
     void TearDown() override
     {

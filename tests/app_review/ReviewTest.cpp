@@ -14,11 +14,9 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/View.h"
-#include "models/Login.h"
-#include "models/Teacher.h"
+#include "models/ReadingEntryLists.h"
 #include "review/RecReadInViewController.h"
 
-using tamsola::Login;
 using tamsola::RecReadInViewController;
 
 void ReviewTest::SetUp()
@@ -82,34 +80,9 @@ kit::Value ReviewTest::entryWith(int64_t id, const kit::Value& changes)
 
 std::shared_ptr<RecReadInViewController> ReviewTest::open(const kit::Value& entry, Origin origin)
 {
-    // The recommended and search lists give a null checker the rater "空"; the own-readings and
-    // ranking lists leave it empty and keep the teacher as a Teacher record.
     bool listsOfM = origin == Origin::Mine || origin == Origin::Rank;
-    auto nested = [&](const char* key) { return Login::initWithDic(entry[key]); };
-    auto isNull = [&](const char* key) { return entry.contains(key) && entry[key].isNil(); };
-
     page = kit::make<RecReadInViewController>();
-    page->rec = Login::initWithDic(entry);
-    page->article = nested("article");
-    page->photo = nested("photo");
-    page->student = nested("student");
-    page->comment = nested("comment");
-    if (isNull("comment"))
-        page->comment->comment = "";
-    page->checker = nested("checker");
-    if (isNull("checker"))
-        page->checker->teacher_name = listsOfM ? "" : "空";
-    if (isNull("teacher")) {
-        auto none = std::make_shared<Login>();
-        none->idd = 1;
-        none->name = "";
-        page->teacher = none;
-    } else if (listsOfM) {
-        page->teacher = tamsola::Teacher::initWithDic(entry["teacher"]);
-    } else {
-        page->teacher = nested("teacher");
-    }
-
+    page->setEntry(tamsola::ReadingEntryLists::parseEntry(entry, listsOfM ? tamsola::RuleSet::M : tamsola::RuleSet::R));
     bool teacher = role == "true";
     page->idd = teacher ? 1 : 4;
     page->is_teacher = role;
