@@ -97,6 +97,9 @@ TEST_F(DetailPageTest, FooterFollowsTheRatingTheRoleAndThePraise)
         for (auto& c : role.cases) {
             SCOPED_TRACE(std::string(role.isTeacher) + ": " + c.what);
             auto entry = entryWith(13, c.changes);
+            ASSERT_FALSE(entry["student"]["name"].text().empty() || entry["comment"]["comment"].text().empty()
+                || entry["checker"]["teacher_name"].text().empty())
+                << "reading 13 is a rated reading with a reader, a comment and a rater";
             open(entry);
             EXPECT_EQ(page->starView != nullptr, c.rated);
             EXPECT_EQ(page->teacherNameLabel != nullptr, c.rated);
@@ -105,14 +108,14 @@ TEST_F(DetailPageTest, FooterFollowsTheRatingTheRoleAndThePraise)
             EXPECT_EQ(page->praiseButton->isUserInteractionEnabled(), c.reacts);
             EXPECT_EQ(page->footer->frame(), (Rect { 0, 667 * 3 / 4.0, 375, 667 / 4.0 }));
             EXPECT_EQ(page->footer->backgroundColor(), tamsola::AddColor::navGreen());
-            EXPECT_EQ(page->userLabel->text(), "  李华");
-            EXPECT_EQ(page->feelLabel->text(), "送别");
+            EXPECT_EQ(page->userLabel->text(), "  " + entry["student"]["name"].text());
+            EXPECT_EQ(page->feelLabel->text(), entry["comment"]["comment"].text());
             EXPECT_EQ(page->uploadTimeLabel->text(), "  " + entry["created_at"].text());
             if (c.rated) {
                 EXPECT_EQ(page->praiseButton->myImageView->image(), kit::Image::named("iconfont-zan-2"));
                 EXPECT_EQ(page->starView->starNumber(), c.stars);
                 EXPECT_EQ(litStars(*page->starView), c.stars);
-                EXPECT_EQ(page->teacherNameLabel->text(), "李老师");
+                EXPECT_EQ(page->teacherNameLabel->text(), entry["checker"]["teacher_name"].text());
                 EXPECT_EQ(page->doRateTimeLabel->text(), entry["rate_time"].text());
                 if (!c.reacts) {
                     tapView(*page->praiseButton);
