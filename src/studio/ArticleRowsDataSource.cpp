@@ -1,5 +1,7 @@
 #include "studio/ArticleRowsDataSource.h"
 
+#include <algorithm>
+
 #include "kit/render/TextLayout.h"
 #include "models/Slider.h"
 #include "studio/ReadContentTableViewCell.h"
@@ -61,12 +63,22 @@ std::shared_ptr<kit::TableViewCell> ArticleRowsDataSource::cellForRowAtIndexPath
     return cell;
 }
 
+double ArticleRowsDataSource::labelTextHeight(const std::string& text, double tableWidth)
+{
+    return kit::TextLayout::measure(text, kit::Font::systemFont(ReadContentTableViewCell::labelFontSize), { tableWidth - 34, 10000 }).height;
+}
+
 double ArticleRowsDataSource::heightForRowAtIndexPath(kit::TableView& table, kit::IndexPath indexPath)
 {
     if (indexPath.row == 0)
         return titleRowHeight;
     std::string text = m_text ? m_text->content.text() : std::string();
-    return textHeight(text, table.bounds().width(), m_style.textFontSize) + m_style.extraHeight;
+    double width = table.bounds().width();
+    double measured = textHeight(text, width, m_style.textFontSize) + m_style.extraHeight;
+    // The row is measured at the table's width, while the label sets its text narrower, in its
+    // own font: on narrow screens that can take a line more than the measure gives, and the row
+    // then grows to hold the label's whole text rather than cut its last line.
+    return std::max(measured, labelTextHeight(text, width));
 }
 
 }

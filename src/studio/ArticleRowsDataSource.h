@@ -40,6 +40,8 @@ public:
 
     // The text row's height before extraHeight.
     static double textHeight(const std::string& text, double tableWidth, double fontSize);
+    // The height of the text as the text row's label sets it (its own font, the card's width).
+    static double labelTextHeight(const std::string& text, double tableWidth);
 
     const Style& style() const { return m_style; }
 

@@ -21,6 +21,8 @@ class Slider;
 class ReadContentTableViewCell : public kit::TableViewCell {
 public:
     static constexpr double fontSize = 18;
+    // The label keeps the default label font; the row is measured in fontSize.
+    static constexpr double labelFontSize = 17;
     static constexpr size_t longestCentredText = 199;
 
     ReadContentTableViewCell(kit::TableViewCellStyle, const std::string& reuseIdentifier);

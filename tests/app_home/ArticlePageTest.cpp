@@ -94,7 +94,8 @@ TEST_F(ArticlePageTest, TextRowHeightAndPlacementFollowTheTextLengthAndScreen)
             ASSERT_EQ(kit::utf16Length(text), c.length);
 
             EXPECT_DOUBLE_EQ(page->tableView->rectForRowAtIndexPath({ 0, 0 }).height(), 80);
-            EXPECT_DOUBLE_EQ(page->tableView->rectForRowAtIndexPath({ 0, 1 }).height(), measured(text, W) + c.extraHeight);
+            double labelText = kit::TextLayout::measure(text, kit::Font::systemFont(17), { W - 34, 10000 }).height;
+            EXPECT_DOUBLE_EQ(page->tableView->rectForRowAtIndexPath({ 0, 1 }).height(), std::max(measured(text, W) + c.extraHeight, labelText));
 
             page->tableView->scrollToRowAtIndexPath({ 0, 1 }, kit::TableViewScrollPosition::Top, kit::Animated::No);
             driver().layout();
@@ -177,11 +178,11 @@ TEST_F(ArticlePageTest, EveryLineOfEverySampleArticleLiesInsideItsRow)
             // The label centres the lines it has room for; they start inside the row.
             auto drawn = kit::TextLayout::measureLines(sample.content, label.font(), frame.size, 0, kit::LineBreakMode::WordWrap);
             EXPECT_GE(frame.y() + (frame.height() - drawn.height) / 2, -1e-9);
-            // Where the row has room for the whole text, the label shows all of it.
+            // The row holds the label's whole text, and the label shows all of it.
+            EXPECT_EQ(label.font(), kit::Font::systemFont(ReadContentTableViewCell::labelFontSize));
             double whole = kit::TextLayout::measure(sample.content, label.font(), { frame.width(), 10000 }).height;
-            if (whole <= rowHeight) {
-                EXPECT_DOUBLE_EQ(drawn.height, whole);
-            }
+            EXPECT_LE(whole, rowHeight + 1e-9);
+            EXPECT_DOUBLE_EQ(drawn.height, whole);
             if (sample.title == "长恨歌 琵琶行")
                 writeScreenshot(kit::format("article-end-%ldx%ld.png", static_cast<long>(size.width), static_cast<long>(size.height)));
             close();
