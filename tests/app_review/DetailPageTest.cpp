@@ -280,7 +280,7 @@ TEST_F(DetailPageTest, CommentFontFollowsItsLength)
 TEST_F(DetailPageTest, PlaysPausesAndFollowsTheRecording)
 {
     signIn({ 375, 667 }, "false");
-    auto sample = entry(1);
+    auto sample = entry(22);
     open(sample);
     EXPECT_EQ(page->player, nullptr);
     // Before anything plays a seek does nothing.
@@ -300,7 +300,7 @@ TEST_F(DetailPageTest, PlaysPausesAndFollowsTheRecording)
     ASSERT_TRUE(waitForRecording());
     ASSERT_EQ(page->player->status(), kit::StreamPlayer::Status::ReadyToPlay);
     double duration = *page->player->duration();
-    ASSERT_GT(duration, 1.0);
+    ASSERT_NEAR(duration, 60, 0.01) << "reading 22 is a one-minute take";
 
     auto firstTimer = page->timer;
     ASSERT_NE(firstTimer, nullptr);
@@ -330,7 +330,7 @@ TEST_F(DetailPageTest, PlaysPausesAndFollowsTheRecording)
     EXPECT_LT(page->timeSlider->value(), expected);
     EXPECT_NEAR(page->timeSlider->value(), page->player->currentTime() / duration, followingError(duration));
 
-    // Dragging the thumb to the middle of the track seeks to half the recording.
+    // Dragging the thumb to the middle of the track seeks to half the recording: 30 seconds.
     auto track = driver().visibleRect(*page->timeSlider);
     auto thumb = page->timeSlider->thumbRect();
     driver().swipe({ track.x() + thumb.midX(), track.midY() }, { track.midX(), track.midY() });
