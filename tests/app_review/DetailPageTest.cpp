@@ -302,13 +302,11 @@ TEST_F(DetailPageTest, PlaysPausesAndFollowsTheRecording)
     double duration = *page->player->duration();
     ASSERT_NEAR(duration, 60, 0.01) << "reading 22 is a one-minute take";
 
-    auto firstTimer = page->timer;
-    ASSERT_NE(firstTimer, nullptr);
-    EXPECT_EQ(firstTimer->interval(), 0.05);
     advance(0.5);
     double expected = page->player->currentTime() / duration;
     EXPECT_GT(expected, 0);
     EXPECT_NEAR(page->timeSlider->value(), expected, followingError(duration));
+    EXPECT_NEAR(tickPeriod(), 0.05, 0.0011);
 
     // Pause: the button shows play again, playback stands still, the timer keeps running.
     tapView(*page->startButton);
@@ -317,18 +315,20 @@ TEST_F(DetailPageTest, PlaysPausesAndFollowsTheRecording)
     double pausedAt = page->player->currentTime();
     advance(0.3);
     EXPECT_EQ(page->player->currentTime(), pausedAt);
-    EXPECT_TRUE(firstTimer->isValid());
+    page->player->seek(12);
+    advance(0.05);
+    EXPECT_EQ(page->timeSlider->value(), float(12 / duration));
 
-    // Play again: a new player from the start, one timer only.
+    // Play again, off the old timer's beat: a new player from the start, and still one tick every
+    // 0.05 s.
+    advance(0.013);
     tapView(*page->startButton);
     EXPECT_TRUE(page->isPlay);
-    EXPECT_FALSE(firstTimer->isValid());
-    ASSERT_NE(page->timer, nullptr);
-    EXPECT_TRUE(page->timer->isValid());
     ASSERT_TRUE(waitForRecording());
     advance(0.1);
     EXPECT_LT(page->timeSlider->value(), expected);
     EXPECT_NEAR(page->timeSlider->value(), page->player->currentTime() / duration, followingError(duration));
+    EXPECT_NEAR(tickPeriod(), 0.05, 0.0011);
 
     // Dragging the thumb to the middle of the track seeks to half the recording: 30 seconds.
     auto track = driver().visibleRect(*page->timeSlider);
@@ -399,18 +399,19 @@ TEST_F(DetailPageTest, AmrRecordingsPlayThroughTheirMp3Twin)
 TEST_F(DetailPageTest, LeavingThePageStopsTheTimerAndTheSound)
 {
     signIn({ 320, 568 }, "true");
-    open(entry(1));
+    open(entry(22));
     tapView(*page->startButton);
     ASSERT_TRUE(waitForRecording());
     advance(0.2);
-    auto progress = page->timer;
-    ASSERT_TRUE(progress && progress->isValid());
     ASSERT_TRUE(page->player->isPlaying());
     leave();
-    EXPECT_FALSE(progress->isValid());
     EXPECT_FALSE(page->player->isPlaying());
+
+    // Were the timer still running, the slider would follow the sound again.
     double slider = page->timeSlider->value();
+    page->player->play();
     advance(1);
+    EXPECT_GT(page->player->currentTime(), 1);
     EXPECT_EQ(page->timeSlider->value(), slider);
 
     // Once the navigation stack lets go, nothing of the page is left.

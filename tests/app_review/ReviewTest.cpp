@@ -13,6 +13,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Slider.h"
 #include "kit/ui/View.h"
 #include "models/ReadingEntryLists.h"
 #include "review/RecReadInViewController.h"
@@ -127,4 +128,23 @@ bool ReviewTest::waitForRecording()
     bool arrived = runUntil([this] { return page->player && page->player->status() != kit::StreamPlayer::Status::Loading; });
     settle();
     return arrived;
+}
+
+double ReviewTest::tickPeriod()
+{
+    auto& loop = kit::RunLoop::main();
+    auto moved = [&](double since, double by) {
+        double before = page->timeSlider->value();
+        for (int ms = 1; ms <= 200; ++ms) {
+            loop.advanceTo(since + ms * 0.001);
+            if (page->timeSlider->value() != before)
+                return since + ms * 0.001;
+        }
+        return by;
+    };
+    double first = moved(loop.now(), -1);
+    if (first < 0)
+        return 0;
+    double second = moved(first, -1);
+    return second < 0 ? 0 : second - first;
 }

@@ -59,6 +59,9 @@ protected:
     void tapAlertButton(const std::string& title);
     // Lets the streamed recording arrive (real seconds), then lets the manual clock catch up.
     bool waitForRecording();
+    // The progress timer as the user sees it: steps the clock by 1 ms until the slider moves,
+    // then returns the time until it moves again (0 when it does not within 0.2 s).
+    double tickPeriod();
 
     std::shared_ptr<tamsola::RecReadInViewController> page;
     std::shared_ptr<kit::NullAudioDevice> device;
