@@ -163,59 +163,69 @@ static void BM_FullRepaintBusyScreen(benchmark::State& state)
 BENCHMARK(BM_FullRepaintBusyScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The reading detail page as a reading list opens it: a rated reading of a long article with a
-// long comment, its picture loaded from the stand-in server.
+// long comment, its picture loaded from the stand-in server (started once, in a temporary folder
+// that is gone again before anything is measured). Null when the server has no such reading.
+static Window* detailPageWindow()
+{
+    static std::shared_ptr<Window> window = []() -> std::shared_ptr<Window> {
+        namespace fs = std::filesystem;
+        std::string folder = (fs::temp_directory_path() / "tamsola-bench-XXXXXX").string();
+        if (!mkdtemp(folder.data()))
+            return nullptr;
+        Paths::setHome(folder + "/home");
+        standin::ReadingServer server;
+        server.setLogging(false);
+        server.start(folder + "/server");
+        tamsola::Settings settings;
+        settings.serverBaseUrl = server.baseUrl();
+        tamsola::Settings::setCurrent(settings);
+        RunLoop::main().adoptCurrentThread();
+
+        httplib::Client client("127.0.0.1", server.port());
+        Value entry;
+        for (int page = 1; page <= 5 && entry.isNil(); ++page) {
+            auto reply = client.Get("/api/rank.json?teacher_id=1&subject_id=0&district_id=0&school_id=0&grade_id=0&team_class_id=0&rank_list=all&page="
+                + std::to_string(page));
+            auto entries = reply ? Value::parseJson(reply->body) : std::nullopt;
+            for (size_t i = 0; entries && i < entries->count(); ++i) {
+                if ((*entries)[i]["id"].integerValue() == 9)
+                    entry = (*entries)[i];
+            }
+        }
+        std::shared_ptr<Window> shown;
+        if (!entry.isNil()) {
+            Screen::main().setSize({ 375, 667 });
+            shown = make<Window>();
+            auto navigation = make<NavigationController>(make<ViewController>());
+            shown->setRootViewController(navigation);
+            shown->makeKeyAndVisible();
+            auto page = make<tamsola::RecReadInViewController>();
+            page->setEntry(tamsola::ReadingEntryLists::parseEntry(entry, tamsola::RuleSet::M));
+            page->comment->comment = "出师表好长，我读了三遍，每一遍都有新的体会，下次还要读得更有感情一些。";
+            page->idd = 1;
+            page->is_teacher = "true";
+            page->isRank = "YES";
+            navigation->pushViewController(page, Animated::No);
+            shown->layoutPass();
+            RunLoop::main().runUntil([&] { return page->bgImageView->image() != nullptr; }, 20);
+        }
+        server.stop();
+        Paths::resetHome();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        return shown;
+    }();
+    return window.get();
+}
+
 static void BM_FullRepaintDetailPage(benchmark::State& state)
 {
-    namespace fs = std::filesystem;
-    std::string folder = (fs::temp_directory_path() / "tamsola-bench-XXXXXX").string();
-    if (!mkdtemp(folder.data())) {
-        state.SkipWithError("no temporary folder");
+    auto* window = detailPageWindow();
+    if (!window) {
+        state.SkipWithError("no detail page: the stand-in server did not start or has no reading 9");
         return;
     }
-    Paths::setHome(folder + "/home");
-    standin::ReadingServer server;
-    server.setLogging(false);
-    server.start(folder + "/server");
-    tamsola::Settings settings;
-    settings.serverBaseUrl = server.baseUrl();
-    tamsola::Settings::setCurrent(settings);
-    RunLoop::main().adoptCurrentThread();
-
-    httplib::Client client("127.0.0.1", server.port());
-    auto reply = client.Get("/api/rank.json?teacher_id=1&subject_id=0&district_id=0&school_id=0&grade_id=0&team_class_id=0&rank_list=all&page=1");
-    auto entries = reply ? Value::parseJson(reply->body) : std::nullopt;
-    Value entry;
-    for (size_t i = 0; entries && i < entries->count(); ++i) {
-        if ((*entries)[i]["id"].integerValue() == 9)
-            entry = (*entries)[i];
-    }
-    if (entry.isNil()) {
-        state.SkipWithError("the stand-in server has no reading 9");
-        return;
-    }
-
-    Screen::main().setSize({ 375, 667 });
-    auto window = make<Window>();
-    auto navigation = make<NavigationController>(make<ViewController>());
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    auto page = make<tamsola::RecReadInViewController>();
-    page->setEntry(tamsola::ReadingEntryLists::parseEntry(entry, tamsola::RuleSet::M));
-    page->comment->comment = "出师表好长，我读了三遍，每一遍都有新的体会，下次还要读得更有感情一些。";
-    page->idd = 1;
-    page->is_teacher = "true";
-    page->isRank = "YES";
-    navigation->pushViewController(page, Animated::No);
-    window->layoutPass();
-    RunLoop::main().runUntil([&] { return page->bgImageView->image() != nullptr; }, 20);
-
     measureRepaint(state, *window, "detail");
-    window->setRootViewController(nullptr);
-    page.reset();
-    server.stop();
-    Paths::resetHome();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 BENCHMARK(BM_FullRepaintDetailPage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -218,8 +218,7 @@ void RecReadInViewController::createbg()
     if (!picture.isNil())
         kit::setImageWithURL(bgImageView, kit::format("%@%@", Settings::serverUrl(), picture));
     auto shade = kit::make<kit::View>(bgImageView->bounds());
-    shade->setBackgroundColor(kit::Color::black());
-    shade->setAlpha(0.5);
+    shade->setBackgroundColor(kit::Color::black().withAlpha(0.5));
     bgImageView->addSubview(shade);
     view()->addSubview(bgImageView);
 }
