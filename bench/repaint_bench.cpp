@@ -1,6 +1,6 @@
 // Repaint of the application's own busiest screens at 2x, signed in against the stand-in server:
-// the whole home screen (banner, grade strip, article tiles) and the long article page, each set
-// against a memcpy of the same frame measured in the same run; and the frames the shell paints
+// the whole home screen (banner, grade strip, article tiles), the long article page and the
+// reading detail page, each set against a memcpy of the same frame measured in the same run; and the frames the shell paints
 // when only part of the screen changes (a banner page turn, a playback progress tick), with the
 // share of the frame's pixels they paint.
 #include <benchmark/benchmark.h>
@@ -13,15 +13,21 @@
 
 #include "BenchApp.h"
 #include "app/AppDelegate.h"
+#include <httplib.h>
+
 #include "home/MainViewController.h"
 #include "home/ReadBookCollectionViewCell.h"
 #include "kit/core/RunLoop.h"
 #include "kit/net/NetworkActivity.h"
 #include "kit/shell/Driver.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ViewRenderer.h"
 #include "kit/ui/Window.h"
+#include "models/Login.h"
+#include "models/ReadingEntryLists.h"
 #include "models/Slider.h"
+#include "review/RecReadInViewController.h"
 #include "studio/ReadViewController.h"
 #include "studio/SoundReadViewController.h"
 
@@ -55,6 +61,34 @@ struct Session {
         app.reset();
     }
     kit::Window& window() { return *driver.window(); }
+
+    // Opens the detail page of a rated reading of a long article, with a long comment, as a
+    // teacher's ranking list opens it.
+    bool openDetailPage()
+    {
+        httplib::Client client(bench::server().baseUrl());
+        kit::Value entry;
+        for (int page = 1; page <= 5 && entry.isNil(); ++page) {
+            auto reply = client.Get("/api/rank.json?teacher_id=1&rank_list=all&page=" + std::to_string(page));
+            auto entries = reply ? kit::Value::parseJson(reply->body) : std::nullopt;
+            for (size_t i = 0; entries && i < entries->count(); ++i) {
+                if ((*entries)[i]["id"].integerValue() == 9)
+                    entry = (*entries)[i];
+            }
+        }
+        auto* nav = dynamic_cast<kit::NavigationController*>(app->window->rootViewController().get());
+        if (entry.isNil() || !nav)
+            return false;
+        auto page = kit::make<tamsola::RecReadInViewController>();
+        page->setEntry(tamsola::ReadingEntryLists::parseEntry(entry, tamsola::RuleSet::M));
+        page->comment->comment = "出师表好长，我读了三遍，每一遍都有新的体会，下次还要读得更有感情一些。";
+        page->idd = 1;
+        page->is_teacher = "true";
+        page->isRank = "YES";
+        nav->pushViewController(page, kit::Animated::No);
+        driver.settle();
+        return page->bgImageView->image() != nullptr;
+    }
 
     // Opens the article with the longest text among the tiles of the sixth grade.
     bool openLongestArticle()
@@ -169,6 +203,17 @@ static void BM_RepaintArticlePage(benchmark::State& state)
     fullRepaint(state, session, "article");
 }
 BENCHMARK(BM_RepaintArticlePage)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+static void BM_RepaintDetailPage(benchmark::State& state)
+{
+    Session session;
+    if (!session.openDetailPage()) {
+        state.SkipWithError("no detail page: the stand-in server has no reading 9 or its picture");
+        return;
+    }
+    fullRepaint(state, session, "detail");
+}
+BENCHMARK(BM_RepaintDetailPage)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // Frames painted as the shell paints them (only what changed) onto one surface: their times and
 // the largest share of the frame's pixels one of them painted.
