@@ -1,7 +1,9 @@
 // The main thread while the application fetches through its cached GET and another process keeps
 // the disk busy: 100 live GETs against the stand-in server, one after the other, each reply
 // stored in the cache. The figure is the longest time the main thread could not answer: a probe
-// is posted to it from another thread every millisecond and timed from posting to running.
+// is posted to it from another thread every millisecond and timed from posting to running. The
+// same probe over as long a time with nothing to do gives the machine's own floor (a busy machine
+// sometimes leaves the main thread unscheduled for a few milliseconds).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -76,6 +78,7 @@ static void BM_CachedGetsWhileTheDiskIsBusy(benchmark::State& state)
     bench::AppHome home(bench::SignedIn::No);
     std::string base = bench::server().baseUrl();
     double longestStall = 0;
+    double longestIdle = 0;
     double seconds = 0;
     int completed = 0;
     for (auto _ : state) {
@@ -91,6 +94,11 @@ static void BM_CachedGetsWhileTheDiskIsBusy(benchmark::State& state)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
+        auto idleStart = Clock::now();
+        loop.runUntil([&] { return millisecondsSince(idleStart) > 300; }, 1);
+        for (double stall : stalls)
+            longestIdle = std::max(longestIdle, stall);
+        stalls.clear();
         completed = 0;
         std::function<void(int)> fetch = [&](int page) {
             tamsola::PerfectNetworkHandler::getDataWithUrl(
@@ -118,6 +126,7 @@ static void BM_CachedGetsWhileTheDiskIsBusy(benchmark::State& state)
     state.counters["gets"] = completed;
     state.counters["seconds"] = seconds;
     state.counters["longest_main_thread_stall_ms"] = longestStall;
+    state.counters["longest_stall_doing_nothing_ms"] = longestIdle;
     loop.reset();
 }
 BENCHMARK(BM_CachedGetsWhileTheDiskIsBusy)->Unit(benchmark::kSecond)->Iterations(1);

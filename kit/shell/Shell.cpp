@@ -149,7 +149,9 @@ public:
     {
         if (!isOpen())
             return;
-        auto painted = ViewRenderer::renderDamage(window, m_surface, m_scale, std::exchange(m_needsFullPaint, false));
+        // Another window's pixels are on screen: this one's record of what it painted is stale.
+        bool full = std::exchange(m_needsFullPaint, false) || std::exchange(m_lastPainted, &window) != &window;
+        auto painted = ViewRenderer::renderDamage(window, m_surface, m_scale, full);
         if (painted.empty())
             return;
         if (m_converted)
@@ -267,6 +269,7 @@ private:
     bool m_videoStarted { false };
     bool m_needsFullPaint { true };
     bool m_paintedOnce { false };
+    const Window* m_lastPainted { nullptr };
 };
 
 // Loads the system font and lays out a few glyphs at the window's scale, so that the first
