@@ -286,6 +286,8 @@ void prepareText(double scale)
     cairo_surface_destroy(surface);
 }
 
+// With the dummy driver the shell sleeps on the run loop, where SDL's own handlers cannot reach
+// it: these end the run on SIGINT and SIGTERM instead (a signal that was ignored stays so).
 struct SignalHandlers {
     void install()
     {
@@ -293,20 +295,26 @@ struct SignalHandlers {
         struct sigaction action { };
         action.sa_handler = onQuitSignal;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &m_oldInt);
-        sigaction(SIGTERM, &action, &m_oldTerm);
-        m_installed = true;
+        m_int = replace(SIGINT, action, m_oldInt);
+        m_term = replace(SIGTERM, action, m_oldTerm);
     }
     ~SignalHandlers()
     {
-        if (!m_installed)
-            return;
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
+        if (m_int)
+            sigaction(SIGINT, &m_oldInt, nullptr);
+        if (m_term)
+            sigaction(SIGTERM, &m_oldTerm, nullptr);
+    }
+    static bool replace(int signal, const struct sigaction& action, struct sigaction& old)
+    {
+        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            return false;
+        return sigaction(signal, &action, nullptr) == 0;
     }
     struct sigaction m_oldInt { };
     struct sigaction m_oldTerm { };
-    bool m_installed { false };
+    bool m_int { false };
+    bool m_term { false };
 };
 
 }
