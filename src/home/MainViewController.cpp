@@ -1,5 +1,7 @@
 #include "home/MainViewController.h"
 
+#include "filters/RankSelectController.h"
+#include "filters/RecommendSelectController.h"
 #include "home/RankingListDataSource.h"
 #include "home/ReadingsListDataSource.h"
 #include "home/RecommendedListDataSource.h"
@@ -248,12 +250,14 @@ void MainViewController::searchButtonAction(kit::View*)
 
 void MainViewController::SaiButtonAction(kit::View*)
 {
-    // The ranking filter screen opens here once it exists.
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(kit::make<RankSelectController>(), kit::Animated::Yes);
 }
 
 void MainViewController::recommendSelectButtonAction(kit::View*)
 {
-    // The recommendation filter screen opens here once it exists.
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(kit::make<RecommendSelectController>(), kit::Animated::Yes);
 }
 
 void MainViewController::popToLogin(const kit::Notification&)
