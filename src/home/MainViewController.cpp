@@ -11,6 +11,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressHUD.h"
 #include "models/Login.h"
+#include "search/SearchViewController.h"
 #include "support/AddColor.h"
 #include "support/Notifications.h"
 #include "support/TouchView.h"
@@ -245,7 +246,10 @@ void MainViewController::scrollViewDidScroll(kit::ScrollView& scrolled)
 
 void MainViewController::searchButtonAction(kit::View*)
 {
-    // The search screen opens here once it exists.
+    auto search = kit::make<SearchViewController>();
+    search->setLogin(login);
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(search, kit::Animated::Yes);
 }
 
 void MainViewController::SaiButtonAction(kit::View*)
