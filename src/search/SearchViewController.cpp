@@ -157,11 +157,7 @@ void SearchViewController::showEmptyTip()
 void SearchViewController::headerRereshing()
 {
     refreshHeader();
-    auto screen = self<SearchViewController>();
-    kit::RunLoop::main().schedule(pullEndDelay, [screen] {
-        screen->tableView->reloadData();
-        screen->tableView->refreshHeader()->endRefreshing();
-    });
+    endPullLater(tableView->refreshHeader());
 }
 
 void SearchViewController::refreshHeader()
@@ -173,11 +169,7 @@ void SearchViewController::footerRereshing()
 {
     tableView->refreshFooter()->setRefreshingText(loading);
     refreshFooter();
-    auto screen = self<SearchViewController>();
-    kit::RunLoop::main().schedule(pullEndDelay, [screen] {
-        screen->tableView->reloadData();
-        screen->tableView->refreshFooter()->endRefreshing();
-    });
+    endPullLater(tableView->refreshFooter());
 }
 
 void SearchViewController::refreshFooter()
@@ -196,6 +188,14 @@ void SearchViewController::refreshFooter()
         else
             screen->tableView->refreshFooter()->setRefreshingText(noMoreData);
         screen->tableView->reloadData();
+    });
+}
+
+void SearchViewController::endPullLater(std::shared_ptr<kit::RefreshView> pulled)
+{
+    kit::RunLoop::main().schedule(pullEndDelay, [screen = self<SearchViewController>(), pulled = std::move(pulled)] {
+        screen->tableView->reloadData();
+        pulled->endRefreshing();
     });
 }
 

@@ -14,6 +14,7 @@
 
 namespace kit {
 class Label;
+class RefreshView;
 class SearchBar;
 }
 
@@ -84,6 +85,8 @@ private:
     // Sends the first page for the bar's text; its reply replaces the results.
     void searchFirstPage(FirstPage);
     void showEmptyTip();
+    // A pull ends 2 seconds after it started, whatever the reply does; the list reloads then too.
+    void endPullLater(std::shared_ptr<kit::RefreshView> pulled);
 
     kit::ObserverToken m_praiseObserver;
 };

@@ -188,7 +188,8 @@ TEST_F(SearchScreenTest, ClearingTheTextAsksWithAnEmptyKeyword)
     EXPECT_FALSE(resultIds().empty());
     EXPECT_FALSE(tipShown());
     backspace(2);
-    EXPECT_EQ(searchTargets().back(), std::string(searchPath) + "?student_id=4&keyword=&page=1");
+    auto targets = searchTargets();
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), std::string(searchPath) + "?student_id=4&keyword=&page=1"), 1);
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(tipShown());
 
