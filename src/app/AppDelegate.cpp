@@ -2,6 +2,7 @@
 
 #include "app/CeButtonCollectionViewCell.h"
 #include "kit/core/Geometry.h"
+#include "kit/core/Localization.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/RunLoop.h"
@@ -65,6 +66,8 @@ kit::Value targetSettings(kit::ShareTarget target)
 
 std::shared_ptr<AppDelegate> AppDelegate::launch()
 {
+    // The application speaks Simplified Chinese, and so does the platform in its own texts.
+    kit::Localization::setLanguage(kit::Language::SimplifiedChinese);
     auto delegate = std::make_shared<AppDelegate>();
     sharedDelegate() = delegate;
     delegate->didFinishLaunchingWithOptions();

@@ -72,8 +72,12 @@ void PerfectNetworkHandler::fetch(const std::string& address, const std::string&
         address,
         [url, shared](const kit::RequestManager::Reply& reply) {
             auto text = kit::net::convertToUtf8(reply.body, reply.response.textEncodingName);
-            if (!text)
+            if (!text) {
+                // Not text in its character set: served like a failed request, so that a caller
+                // waiting for the chain (a start-up overlay) is never left waiting for good.
+                replayCache(url, shared->first, shared->second);
                 return;
+            }
             (void)kit::Files::writeAtomically(cacheFilePath(url), *text);
             if (shared->first)
                 shared->first(parsedReply(*text));
