@@ -21,6 +21,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/Window.h"
+#include "review/TeacherVoteView.h"
 #include "signin/AccountFile.h"
 #include "signin/ChooseUsernameView.h"
 #include "signin/LoginViewController.h"
@@ -102,6 +103,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const kit::Value&)
     kit::log("currentVersion:%@", bundleVersion);
 
     ChooseUsernameView::registerInterfaceFile();
+    TeacherVoteView::registerInterfaceFile();
     auto login = kit::make<LoginViewController>();
     auto navigation = kit::make<kit::NavigationController>(login);
     window->setRootViewController(navigation);

@@ -31,8 +31,6 @@ protected:
     kit::Value uploadDic() const;
     // The targets the server received on the articles tab's three endpoints, in order.
     std::vector<std::string> articleRequests() const;
-    // Writes a screenshot into $TAMSOLA_SCREENSHOTS when that is set.
-    void writeScreenshot(const std::string& name);
 
     std::shared_ptr<tamsola::MainViewController> home;
 };
