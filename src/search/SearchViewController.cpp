@@ -10,6 +10,7 @@
 #include "kit/ui/RefreshHeader.h"
 #include "kit/ui/SearchBar.h"
 #include "models/Login.h"
+#include "review/RecReadInViewController.h"
 #include "support/AddColor.h"
 #include "support/DecimalId.h"
 #include "support/Notifications.h"
@@ -225,8 +226,18 @@ std::shared_ptr<kit::TableViewCell> SearchViewController::cellForRowAtIndexPath(
     return cell;
 }
 
-void SearchViewController::didSelectRowAtIndexPath(kit::TableView&, kit::IndexPath)
+void SearchViewController::didSelectRowAtIndexPath(kit::TableView&, kit::IndexPath indexPath)
 {
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= entryLists->size())
+        return;
+    auto detail = kit::make<RecReadInViewController>();
+    // The entry's records but its reading role; no teacher name from here.
+    detail->setEntry(entryLists->entry(static_cast<size_t>(indexPath.row)));
+    detail->idd = login ? login->idd : kit::Value();
+    detail->isSear = "YES";
+    detail->is_teacher = format("%@", login ? login->is_teacher : kit::Value());
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(detail, kit::Animated::Yes);
 }
 
 void SearchViewController::scrollViewWillBeginDragging(kit::ScrollView&)

@@ -11,6 +11,7 @@
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TextField.h"
 #include "models/Login.h"
+#include "review/RecReadInViewController.h"
 #include "search/SearchViewController.h"
 #include "support/AddColor.h"
 #include "support/Notifications.h"
@@ -338,4 +339,50 @@ TEST_F(SearchScreenTest, AUserWithoutAWholeNumberIdSendsNoSearch)
     }
     user->idd = 4.0;
     EXPECT_EQ(SearchViewController::searchAddress(user.get(), "王", 3), tamsola::Settings::serverUrl() + std::string(searchPath) + "?student_id=4&keyword=%E7%8E%8B&page=3");
+}
+
+TEST_F(SearchScreenTest, ATappedResultOpensItsDetailPageWhosePraiseSearchesAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(openSearch());
+    typeAndSettle("王小明");
+    auto ids = resultIds();
+    // Reading 9 is rated and not yet praised by the sample student.
+    auto found = std::find(ids.begin(), ids.end(), 9);
+    ASSERT_NE(found, ids.end());
+    long row = found - ids.begin();
+    driver().swipe({ 200, 300 }, { 200, 250 });
+    driver().wait(1);
+    search->tableView->scrollToRowAtIndexPath(kit::IndexPath::forRow(row, 0), kit::TableViewScrollPosition::Top, kit::Animated::No);
+    driver().layout();
+    auto cell = search->tableView->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0));
+    ASSERT_NE(cell, nullptr);
+    driver().tapView(*cell);
+    driver().wait(1);
+
+    auto detail = std::dynamic_pointer_cast<tamsola::RecReadInViewController>(topController());
+    ASSERT_NE(detail, nullptr);
+    auto entry = search->entryLists->entry(static_cast<size_t>(row));
+    EXPECT_EQ(detail->rec, entry.rec);
+    EXPECT_EQ(detail->article, entry.article);
+    EXPECT_EQ(detail->student, entry.student);
+    EXPECT_EQ(detail->comment, entry.comment);
+    EXPECT_EQ(detail->photo, entry.photo);
+    EXPECT_EQ(detail->checker, entry.checker);
+    EXPECT_TRUE(detail->teacher == entry.teacher);
+    EXPECT_EQ(detail->idd, kit::Value(4));
+    EXPECT_EQ(detail->is_teacher, kit::Value("false"));
+    EXPECT_EQ(detail->isSear, kit::Value("YES"));
+    EXPECT_TRUE(detail->isReco.isNil() && detail->isMine.isNil() && detail->isRank.isNil());
+    EXPECT_TRUE(detail->teacher_name.isNil());
+
+    server().clearReceivedRequests();
+    tap("点赞");
+    settle();
+    auto praises = server().receivedRequests("/api/praise.json");
+    ASSERT_EQ(praises.size(), 1u);
+    EXPECT_EQ(praises[0].field("read_aloud_id"), "9");
+    EXPECT_EQ(searchTargets(), std::vector<std::string> { std::string(searchPath) + "?student_id=4&keyword=%E7%8E%8B%E5%B0%8F%E6%98%8E&page=1" });
+    EXPECT_EQ(search->page, 2);
+    advance(2);
+    EXPECT_FALSE(search->tableView->refreshHeader()->isRefreshing());
 }
