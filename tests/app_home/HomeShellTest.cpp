@@ -238,6 +238,7 @@ TEST_F(HomeShellTest, ObservesEveryNotificationForItsLifeAndLogoutPopsToSignIn)
     for (const char* name : { notification::praisedFromRecommended, notification::praisedFromMyReadings, notification::praisedFromRanking, notification::rated, notification::hideMyReadings,
              notification::requestMyReadings, notification::rankFilterChosen, notification::recommendFilterChosen })
         center.post(name);
+    driver().settle();
     EXPECT_EQ(overlaysShown(*home->view()), 0u);
 
     center.post(notification::backToSignIn);
