@@ -2,7 +2,9 @@
 
 #include "server/PasswordHasher.h"
 
+#include <algorithm>
 #include <ctime>
+#include <limits>
 #include <vector>
 
 namespace standin {
@@ -45,6 +47,8 @@ CREATE TABLE IF NOT EXISTS comments (id INTEGER PRIMARY KEY, read_aloud_id INTEG
     article_id INTEGER, student_id INTEGER, comment TEXT NOT NULL, created_at TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS praises (id INTEGER PRIMARY KEY, read_aloud_id INTEGER NOT NULL REFERENCES readings(id),
     user_id INTEGER NOT NULL REFERENCES users(id), created_at TEXT NOT NULL, UNIQUE (read_aloud_id, user_id));
+CREATE INDEX IF NOT EXISTS comments_by_reading ON comments (read_aloud_id);
+CREATE INDEX IF NOT EXISTS readings_by_student ON readings (student_id);
 )SQL";
 
 json optionalText(const SqliteStatement& row, int column)
@@ -52,9 +56,12 @@ json optionalText(const SqliteStatement& row, int column)
     return row.isNull(column) ? json(nullptr) : json(row.text(column));
 }
 
+// Pages past any list (up to page 9223372036854775807) give an offset past every row, never an
+// overflow.
 int64_t offsetOf(int64_t page, int64_t pageSize)
 {
-    return (page < 1 ? 0 : page - 1) * pageSize;
+    int64_t lastPage = std::numeric_limits<int64_t>::max() / pageSize;
+    return (std::clamp<int64_t>(page, 1, lastPage) - 1) * pageSize;
 }
 
 std::string likePattern(const std::string& keyword)
@@ -305,8 +312,10 @@ WHERE 1 = 1)SQL";
     }
     if (filter.keyword) {
         auto pattern = likePattern(*filter.keyword);
-        condition(true, " AND (a.title LIKE ? ESCAPE '\\' OR a.author LIKE ? ESCAPE '\\' OR s.name LIKE ? ESCAPE '\\')",
-            pattern, pattern, pattern);
+        condition(true,
+            " AND (a.title LIKE ? ESCAPE '\\' OR a.author LIKE ? ESCAPE '\\' OR s.name LIKE ? ESCAPE '\\'"
+            " OR EXISTS (SELECT 1 FROM comments WHERE read_aloud_id = r.id AND comment LIKE ? ESCAPE '\\'))",
+            pattern, pattern, pattern, pattern);
     }
     sql += filter.order == ReadingFilter::Order::Ranking ? " ORDER BY praise_count DESC, r.rate DESC, r.id DESC"
                                                          : " ORDER BY r.created_epoch DESC, r.id DESC";
@@ -393,9 +402,9 @@ std::variant<int64_t, std::string> ContentStore::addComment(std::optional<int64_
     reading.bind(1, *readingId);
     if (!reading.step())
         return std::string("read_aloud_id does not name a reading");
-    if (studentId && *studentId != reading.integer(0))
+    if (!studentId || *studentId != reading.integer(0))
         return std::string("student_id is not the reader");
-    if (articleId && *articleId != reading.integer(1))
+    if (!articleId || *articleId != reading.integer(1))
         return std::string("article_id is not the article read");
     auto stmt = m_db.prepare(
         "INSERT INTO comments (read_aloud_id, article_id, student_id, comment, created_at) VALUES (?, ?, ?, ?, ?)");
@@ -410,7 +419,7 @@ std::optional<std::string> ContentStore::rate(int64_t readingId, std::optional<i
     std::lock_guard lock(m_mutex);
     if (!score || *score < 1 || *score > 5)
         return std::string("rate must be 1 to 5");
-    if (teacherId && !userHasRole(*teacherId, "true"))
+    if (!teacherId || !userHasRole(*teacherId, "true"))
         return std::string("teacher_id does not name a teacher");
     auto stmt = m_db.prepare("UPDATE readings SET rate = ?, checker_id = ?, rate_time = ?, checker_key_omitted = 0 "
                              "WHERE id = ?");

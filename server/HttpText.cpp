@@ -96,6 +96,78 @@ std::string escapeHtml(std::string_view text)
     return out;
 }
 
+bool isValidUtf8(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        size_t extra = 0;
+        uint32_t code = 0, minimum = 0;
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        } else if ((byte & 0xE0) == 0xC0) {
+            extra = 1, code = byte & 0x1F, minimum = 0x80;
+        } else if ((byte & 0xF0) == 0xE0) {
+            extra = 2, code = byte & 0x0F, minimum = 0x800;
+        } else if ((byte & 0xF8) == 0xF0) {
+            extra = 3, code = byte & 0x07, minimum = 0x10000;
+        } else {
+            return false;
+        }
+        if (text.size() - i <= extra)
+            return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+size_t utf16Length(std::string_view text)
+{
+    size_t units = 0;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80)
+            units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+std::optional<std::string> checkText(std::string_view text, size_t maxUtf16Units)
+{
+    if (!isValidUtf8(text))
+        return std::string("is not UTF-8");
+    if (utf16Length(text) > maxUtf16Units)
+        return "is longer than " + std::to_string(maxUtf16Units) + " characters";
+    return std::nullopt;
+}
+
+std::string escapeForLog(std::string_view text)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            out.push_back('%');
+            out.push_back(digits[byte >> 4]);
+            out.push_back(digits[byte & 15]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 std::string contentTypeForPath(std::string_view path)
 {
     auto dot = path.rfind('.');

@@ -222,6 +222,20 @@ void MediaFactory::writeTake(const fs::path& file, uint32_t seed, double seconds
     writeSound(file, frames, 2, SF_FORMAT_PCM_U8);
 }
 
+void MediaFactory::writeSilentAmr(const fs::path& file, double seconds)
+{
+    fs::create_directories(file.parent_path());
+    // "#!AMR\n", then one frame per 20 ms; a frame header of type 15 (no data) carries no bytes.
+    std::string bytes = "#!AMR\n";
+    bytes.append(static_cast<size_t>(seconds * 50), '\x7C');
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out)
+        throw std::runtime_error("cannot write " + file.string());
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) != 0 || !written)
+        throw std::runtime_error("cannot write " + file.string());
+}
+
 bool MediaFactory::canEncodeMp3()
 {
     const char* path = std::getenv("PATH");

@@ -15,6 +15,8 @@ public:
     static void writeTune(const std::filesystem::path& file, uint32_t seed, double seconds);
     // A take as the application records it: RIFF WAV, 22050 Hz, 8-bit unsigned, 2 channels.
     static void writeTake(const std::filesystem::path& file, uint32_t seed, double seconds);
+    // An AMR-NB file of no-data frames (silence), as a phone that records AMR would keep it.
+    static void writeSilentAmr(const std::filesystem::path& file, double seconds);
     static bool canEncodeMp3();
 };
 

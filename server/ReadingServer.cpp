@@ -1,19 +1,20 @@
 #include "server/ReadingServer.h"
 
 #include "server/ContentStore.h"
+#include "server/HttpServer.h"
 #include "server/HttpText.h"
 #include "server/SampleContent.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -28,56 +29,66 @@ using nlohmann::json;
 
 namespace {
 
+// A request body: an upload with its take (a take of the application is 44 KB a second, so this
+// holds about 25 minutes). Takes go to disk as they arrive; only this much is ever read.
 constexpr size_t maxBodyBytes = 64 * 1024 * 1024;
+// Everything of a request that is kept in memory: a form, or the text parts of a multipart body.
+constexpr size_t maxFormBytes = 1024 * 1024;
+constexpr size_t maxParts = 64;
+constexpr size_t maxRanges = 8;
+// Texts a reading keeps, in UTF-16 code units as the application counts them.
+constexpr size_t maxCommentUnits = 500;
+constexpr size_t maxFieldBytes = 4096;
+// The record of received requests, for tests: its length, and how much of the uploaded files it
+// keeps (per request, and over the whole record; older copies are let go first).
 constexpr size_t maxRecordedRequests = 2000;
-constexpr const char* droppedHeader = "X-Standin-Dropped";
-
-int portOf(const sockaddr_storage& address)
-{
-    if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-    return -1;
-}
-
-// The HTTP library gives handlers no socket; the server's end of this connection is found
-// by its port pair and shut down, so the client sees the connection close with no reply.
-bool shutDownConnection(int localPort, int remotePort)
-{
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
-        int fd = -1;
-        try {
-            fd = std::stoi(entry.path().filename().string());
-        } catch (...) {
-            continue;
-        }
-        sockaddr_storage local {}, peer {};
-        socklen_t length = sizeof local;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
-            continue;
-        length = sizeof peer;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
-            continue;
-        if (portOf(local) == localPort && portOf(peer) == remotePort) {
-            ::shutdown(fd, SHUT_RDWR);
-            return true;
-        }
-    }
-    return false;
-}
+constexpr size_t recordedFileBytes = 4 * 1024 * 1024;
+constexpr size_t recordedFileBudget = 64 * 1024 * 1024;
+// The admin switch for a delay accepts at most an hour.
+constexpr double maxDelaySeconds = 3600;
 
 void replyJson(httplib::Response& res, const json& body, int status = 200)
 {
     res.status = status;
-    res.set_content(body.dump(), "application/json; charset=utf-8");
+    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
 }
 
 void replyError(httplib::Response& res, int status, const std::string& message)
 {
     replyJson(res, json { { "error", message } }, status);
 }
+
+// Uploaded files of one request, written to the data folder's "incoming" folder as they arrive;
+// whatever a handler does not take is removed with the request.
+class SpooledFiles {
+public:
+    SpooledFiles() = default;
+    SpooledFiles(const SpooledFiles&) = delete;
+    SpooledFiles& operator=(const SpooledFiles&) = delete;
+    ~SpooledFiles()
+    {
+        std::error_code error;
+        for (const auto& [name, path] : m_files)
+            fs::remove(path, error);
+    }
+
+    void add(const std::string& name, const fs::path& path) { m_files.emplace_back(name, path); }
+    // The first file sent under `name`; the caller owns it from now on.
+    std::optional<fs::path> take(const std::string& name)
+    {
+        for (auto it = m_files.begin(); it != m_files.end(); ++it) {
+            if (it->first == name) {
+                fs::path path = it->second;
+                m_files.erase(it);
+                return path;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::vector<std::pair<std::string, fs::path>> m_files;
+};
 
 }
 
@@ -86,21 +97,29 @@ struct ReadingServer::Impl {
         const httplib::Request& req;
         httplib::Response& res;
         const ReceivedRequest& received;
+        SpooledFiles& files;
     };
     using Handler = std::function<void(Call&)>;
 
-    httplib::Server http;
+    explicit Impl(HttpLimits limits)
+        : http(limits)
+    {
+    }
+
+    HttpServer http;
     std::thread listener;
     std::unique_ptr<ContentStore> store;
     fs::path dataDir;
     int port { 0 };
     std::atomic<bool> logging { true };
+    std::atomic<bool> adminEnabled { true };
     std::atomic<uint64_t> uploadCounter { 0 };
     std::atomic<bool> listenerDone { false };
 
     mutable std::mutex stateMutex;
     std::map<std::string, Fault> faults;
-    std::vector<ReceivedRequest> received;
+    std::deque<ReceivedRequest> received;
+    size_t recordedBytes { 0 };
     uint64_t nextSequence { 1 };
     bool stopping { false };
     std::condition_variable stopSignal;
@@ -113,7 +132,12 @@ struct ReadingServer::Impl {
     void serve(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader,
         const Handler& handler, bool recorded);
 
-    ReceivedRequest readRequest(const httplib::Request& req, const httplib::ContentReader* reader, bool& tooLarge);
+    ReceivedRequest describe(const httplib::Request& req) const;
+    // Reads the body within the bounds above. Returns 0, or the status refusing the request.
+    int readBody(const httplib::Request& req, const httplib::ContentReader& reader, ReceivedRequest& request,
+        SpooledFiles& files);
+    // Refuses, before its body is read, a request the server will not take (as a reply in `res`).
+    bool refuseEarly(const httplib::Request& req, httplib::Response& res);
     uint64_t record(ReceivedRequest request);
     void setStatus(uint64_t sequence, int status);
     void putFault(const std::string& path, const Fault& fault);
@@ -132,8 +156,8 @@ struct ReadingServer::Impl {
     void setFaultFromAdmin(Call& call);
 };
 
-ReadingServer::ReadingServer()
-    : m_impl(std::make_unique<Impl>())
+ReadingServer::ReadingServer(HttpLimits limits)
+    : m_impl(std::make_unique<Impl>(limits))
 {
     auto& impl = *m_impl;
     impl.registerRoutes();
@@ -141,15 +165,23 @@ ReadingServer::ReadingServer()
     impl.http.set_logger([&impl](const httplib::Request& req, const httplib::Response& res) {
         if (!impl.logging)
             return;
-        if (res.has_header(droppedHeader))
-            std::fprintf(stderr, "%s %s dropped\n", req.method.c_str(), req.path.c_str());
+        std::string path = http_text::escapeForLog(req.path);
+        if (HttpServer::connectionDropped())
+            std::fprintf(stderr, "%s %s dropped\n", http_text::escapeForLog(req.method).c_str(), path.c_str());
         else
-            std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+            std::fprintf(stderr, "%s %s %d\n", http_text::escapeForLog(req.method).c_str(), path.c_str(), res.status);
+    });
+    impl.http.set_pre_routing_handler([&impl](const httplib::Request& req, httplib::Response& res) {
+        return impl.refuseEarly(req, res) ? httplib::Server::HandlerResponse::Handled
+                                          : httplib::Server::HandlerResponse::Unhandled;
+    });
+    impl.http.set_expect_100_continue_handler([&impl](const httplib::Request& req, httplib::Response& res) {
+        return impl.refuseEarly(req, res) ? res.status : 100;
     });
     impl.http.set_error_handler(httplib::Server::HandlerWithResponse(
         [](const httplib::Request&, httplib::Response& res) {
             // A 416 keeps its empty body: any body would be cut by the library's range handling.
-            if (!res.body.empty() || res.has_header(droppedHeader) || res.status == 416)
+            if (!res.body.empty() || HttpServer::connectionDropped() || res.status == 416)
                 return httplib::Server::HandlerResponse::Unhandled;
             replyError(res, res.status, "request failed");
             return httplib::Server::HandlerResponse::Handled;
@@ -168,6 +200,9 @@ int ReadingServer::start(const fs::path& dataDir, int port)
         throw std::runtime_error("the reading server is already running");
     fs::create_directories(dataDir / "uploads" / "readings");
     impl.dataDir = fs::canonical(dataDir);
+    // Uploads still arriving are spooled here, outside what /uploads serves; none outlive a run.
+    fs::remove_all(impl.dataDir / "incoming");
+    fs::create_directories(impl.dataDir / "incoming");
     impl.store = std::make_unique<ContentStore>(impl.dataDir / "tamsola-server.db");
     if (impl.store->createdFresh())
         SampleContent::seed(*impl.store);
@@ -186,6 +221,7 @@ int ReadingServer::start(const fs::path& dataDir, int port)
         impl.store.reset();
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
     }
+    impl.http.widenBacklog();
     impl.port = bound;
     impl.listenerDone = false;
     impl.listener = std::thread([&impl] {
@@ -248,7 +284,7 @@ void ReadingServer::clearFaults()
 std::vector<ReceivedRequest> ReadingServer::receivedRequests() const
 {
     std::lock_guard lock(m_impl->stateMutex);
-    return m_impl->received;
+    return { m_impl->received.begin(), m_impl->received.end() };
 }
 
 std::vector<ReceivedRequest> ReadingServer::receivedRequests(const std::string& path) const
@@ -266,11 +302,22 @@ void ReadingServer::clearReceivedRequests()
 {
     std::lock_guard lock(m_impl->stateMutex);
     m_impl->received.clear();
+    m_impl->recordedBytes = 0;
 }
 
 void ReadingServer::setLogging(bool on)
 {
     m_impl->logging = on;
+}
+
+void ReadingServer::setAdminEnabled(bool on)
+{
+    m_impl->adminEnabled = on;
+}
+
+std::string ReadingServer::serveBytes(std::string_view request)
+{
+    return m_impl->http.serveBytes(request);
 }
 
 void ReadingServer::Impl::get(const std::string& pattern, Handler handler)
@@ -292,11 +339,16 @@ void ReadingServer::Impl::put(const std::string& pattern, Handler handler)
 
 void ReadingServer::Impl::admin(const std::string& pattern, Handler handler)
 {
-    http.Post(pattern, [this, handler](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) { serve(req, res, &reader, handler, false); });
+    http.Post(pattern, [this, handler](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        if (adminEnabled)
+            serve(req, res, &reader, handler, false);
+        else
+            serve(
+                req, res, &reader, [](Call& call) { replyError(call.res, 404, "not found"); }, true);
+    });
 }
 
-ReceivedRequest ReadingServer::Impl::readRequest(const httplib::Request& req, const httplib::ContentReader* reader,
-    bool& tooLarge)
+ReceivedRequest ReadingServer::Impl::describe(const httplib::Request& req) const
 {
     ReceivedRequest request;
     request.method = req.method;
@@ -306,48 +358,118 @@ ReceivedRequest ReadingServer::Impl::readRequest(const httplib::Request& req, co
     request.range = req.get_header_value("Range");
     if (auto question = req.target.find('?'); question != std::string::npos)
         request.query = http_text::decodeForm(std::string_view(req.target).substr(question + 1));
+    return request;
+}
 
-    tooLarge = false;
-    if (!reader)
-        return request;
-    size_t total = 0;
-    auto withinLimit = [&](size_t more) {
-        total += more;
-        tooLarge = total > maxBodyBytes;
-        return !tooLarge;
+int ReadingServer::Impl::readBody(const httplib::Request& req, const httplib::ContentReader& reader,
+    ReceivedRequest& request, SpooledFiles& files)
+{
+    int refusal = 0;
+    size_t total = 0, kept = 0, recorded = 0;
+    auto take = [&](size_t bytes, bool inMemory) {
+        total += bytes;
+        kept += inMemory ? bytes : 0;
+        if (total > maxBodyBytes || kept > maxFormBytes)
+            refusal = 413;
+        return refusal == 0;
     };
+    bool complete = false;
     if (req.is_multipart_form_data()) {
-        (*reader)(
+        std::ofstream spool;
+        complete = reader(
             [&](const httplib::MultipartFormData& header) {
+                if (request.parts.size() == maxParts || !take(header.name.size() + header.filename.size(), true)) {
+                    refusal = 413;
+                    return false;
+                }
+                spool.close();
                 ReceivedPart part;
                 part.name = header.name;
                 part.filename = header.filename;
                 part.contentType = header.content_type;
                 part.isFile = !header.filename.empty();
+                if (part.isFile) {
+                    fs::path path = dataDir / "incoming" / (std::to_string(++uploadCounter) + ".part");
+                    spool.open(path, std::ios::binary | std::ios::trunc);
+                    files.add(part.name, path);
+                    if (!spool)
+                        throw std::runtime_error("cannot spool an upload");
+                }
                 request.parts.push_back(std::move(part));
                 return true;
             },
             [&](const char* data, size_t length) {
-                if (!withinLimit(length) || request.parts.empty())
+                if (request.parts.empty())
                     return false;
-                request.parts.back().content.append(data, length);
-                return true;
+                ReceivedPart& part = request.parts.back();
+                if (!take(length, !part.isFile))
+                    return false;
+                part.size += length;
+                if (!part.isFile) {
+                    part.content.append(data, length);
+                    return true;
+                }
+                spool.write(data, static_cast<std::streamsize>(length));
+                size_t copied = std::min(length, recordedFileBytes - recorded);
+                part.content.append(data, copied);
+                recorded += copied;
+                return static_cast<bool>(spool);
             });
+        spool.close();
         for (const auto& part : request.parts) {
             if (!part.isFile)
                 request.fields.emplace_back(part.name, part.content);
         }
     } else {
         std::string body;
-        (*reader)([&](const char* data, size_t length) {
-            if (!withinLimit(length))
+        complete = reader([&](const char* data, size_t length) {
+            if (!take(length, true))
                 return false;
             body.append(data, length);
             return true;
         });
         request.fields = http_text::decodeForm(body);
     }
-    return request;
+    if (refusal == 0 && !complete)
+        refusal = 400;
+    return refusal;
+}
+
+bool ReadingServer::Impl::refuseEarly(const httplib::Request& req, httplib::Response& res)
+{
+    int status = 0;
+    std::string message;
+    auto length = req.get_header_value("Content-Length");
+    auto bytes = http_text::parseInteger(length);
+    bool hasBody = (bytes && *bytes > 0) || req.has_header("Transfer-Encoding");
+    if (req.ranges.size() > maxRanges) {
+        status = 416;
+    } else if (req.has_header("Content-Length") && (!bytes || *bytes < 0)) {
+        status = 400;
+        message = "Content-Length is not a length";
+    } else if (req.method != "POST" && req.method != "PUT" && hasBody) {
+        status = 400;
+        message = "this request takes no body";
+    } else if (bytes && static_cast<uint64_t>(*bytes) > maxBodyBytes) {
+        status = 413;
+        message = "request body too large";
+    }
+    if (status == 0)
+        return false;
+    res = httplib::Response();
+    res.status = status;
+    // A 416 has no body: the library would cut any body by the ranges asked for.
+    if (!message.empty())
+        replyError(res, status, message);
+    res.set_header("Connection", "close");
+    HttpServer::closeAfterReply();
+    bool admin = req.path.starts_with("/__") && adminEnabled;
+    if (!admin) {
+        ReceivedRequest request = describe(req);
+        request.status = status;
+        record(std::move(request));
+    }
+    return true;
 }
 
 uint64_t ReadingServer::Impl::record(ReceivedRequest request)
@@ -355,20 +477,31 @@ uint64_t ReadingServer::Impl::record(ReceivedRequest request)
     std::lock_guard lock(stateMutex);
     request.sequence = nextSequence++;
     if (received.size() >= maxRecordedRequests)
-        received.erase(received.begin());
+        received.pop_front();
+    for (const auto& part : request.parts)
+        recordedBytes += part.isFile ? part.content.size() : 0;
     received.push_back(std::move(request));
+    // Over budget, the oldest copies of uploaded files go first (their sizes stay).
+    for (auto it = received.begin(); recordedBytes > recordedFileBudget && it != received.end(); ++it) {
+        for (auto& part : it->parts) {
+            if (part.isFile && !part.content.empty()) {
+                recordedBytes -= std::min(recordedBytes, part.content.size());
+                std::string().swap(part.content);
+            }
+        }
+    }
     return received.back().sequence;
 }
 
 void ReadingServer::Impl::setStatus(uint64_t sequence, int status)
 {
     std::lock_guard lock(stateMutex);
-    for (auto it = received.rbegin(); it != received.rend(); ++it) {
-        if (it->sequence == sequence) {
-            it->status = status;
-            return;
-        }
-    }
+    // Sequences in the record are consecutive, oldest first.
+    if (received.empty() || sequence < received.front().sequence)
+        return;
+    uint64_t index = sequence - received.front().sequence;
+    if (index < received.size())
+        received[index].status = status;
 }
 
 void ReadingServer::Impl::putFault(const std::string& path, const Fault& fault)
@@ -422,9 +555,8 @@ bool ReadingServer::Impl::applyFault(const Fault& fault, Call& call)
         replyJson(res, json { { "text", "用户名或密码错误" } });
         return true;
     case Fault::Kind::DropConnection:
-        shutDownConnection(call.req.local_port, call.req.remote_port);
+        HttpServer::dropConnection();
         res.status = 500;
-        res.set_header(droppedHeader, "1");
         return true;
     case Fault::Kind::Delay: {
         std::unique_lock lock(stateMutex);
@@ -442,23 +574,38 @@ bool ReadingServer::Impl::applyFault(const Fault& fault, Call& call)
 void ReadingServer::Impl::serve(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader,
     const Handler& handler, bool recorded)
 {
-    bool tooLarge = false;
-    ReceivedRequest request = readRequest(req, reader, tooLarge);
-    uint64_t sequence = recorded ? record(request) : 0;
-    Call call { req, res, request };
+    ReceivedRequest request = describe(req);
+    SpooledFiles files;
+    int refusal = 0;
+    std::string failure;
     try {
-        auto fault = recorded ? takeFault(req.path) : std::nullopt;
-        if (tooLarge)
-            replyError(res, 413, "request body too large");
-        else if (!fault || !applyFault(*fault, call))
-            handler(call);
+        if (reader)
+            refusal = readBody(req, *reader, request, files);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s %s failed: %s\n", req.method.c_str(), req.path.c_str(), error.what());
+        failure = error.what();
+    }
+    uint64_t sequence = recorded ? record(request) : 0;
+    Call call { req, res, request, files };
+    try {
+        if (!failure.empty())
+            throw std::runtime_error(failure);
+        auto fault = recorded ? takeFault(req.path) : std::nullopt;
+        if (refusal) {
+            // The rest of the body stays unread: the connection closes after this reply.
+            replyError(res, refusal, refusal == 413 ? "request body too large" : "request body is malformed");
+            res.set_header("Connection", "close");
+            HttpServer::closeAfterReply();
+        } else if (!fault || !applyFault(*fault, call)) {
+            handler(call);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s %s failed: %s\n", http_text::escapeForLog(req.method).c_str(),
+            http_text::escapeForLog(req.path).c_str(), error.what());
         replyError(res, 500, "internal error");
     }
     if (sequence) {
-        int status = res.has_header(droppedHeader) ? 0 : res.status == -1 ? (req.ranges.empty() ? 200 : 206)
-                                                                          : res.status;
+        int status = HttpServer::connectionDropped() ? 0 : res.status == -1 ? (req.ranges.empty() ? 200 : 206)
+                                                                            : res.status;
         setStatus(sequence, status);
     }
 }
@@ -481,7 +628,7 @@ void ReadingServer::Impl::registerRoutes()
         { "/api/photo_styles.json", Named::PhotoStyles },
     };
     for (auto [path, which] : namedLists)
-        get(path, [this, list, which](Call& call) { list(call, store->namedList(which)); });
+        get(path, [this, list, which = which](Call& call) { list(call, store->namedList(which)); });
 
     get("/api/banners.json", [this, list](Call& call) { list(call, store->banners()); });
     get("/api/articles.json", [this, list, query, page](Call& call) {
@@ -590,8 +737,15 @@ void ReadingServer::Impl::upload(Call& call)
 {
     const auto& received = call.received;
     const ReceivedPart* file = received.file("file_url");
-    if (!file) {
+    auto spooled = call.files.take("file_url");
+    if (!file || !spooled) {
         replyError(call.res, 422, "the recording (file part \"file_url\") is missing");
+        return;
+    }
+    auto devicePath = received.field("file_url").value_or("");
+    if (auto problem = http_text::checkText(devicePath, maxFieldBytes)) {
+        fs::remove(*spooled);
+        replyError(call.res, 422, "file_url " + *problem);
         return;
     }
     auto extension = fs::path(file->filename).extension().string();
@@ -600,15 +754,7 @@ void ReadingServer::Impl::upload(Call& call)
     auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
     std::string name = "upload-" + std::to_string(millis.count()) + "-" + std::to_string(++uploadCounter) + extension;
     fs::path target = dataDir / "uploads" / "readings" / name;
-    fs::path temporary = target;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary);
-        out.write(file->content.data(), static_cast<std::streamsize>(file->content.size()));
-        if (!out)
-            throw std::runtime_error("cannot store the upload");
-    }
-    fs::rename(temporary, target);
+    fs::rename(*spooled, target);
 
     ContentStore::UploadFields fields;
     fields.studentId = http_text::parseInteger(received.field("student_id"));
@@ -617,7 +763,7 @@ void ReadingServer::Impl::upload(Call& call)
     fields.photoId = http_text::parseInteger(received.field("background_img_id"));
     fields.readingRoleId = http_text::parseInteger(received.field("reading_role_id"));
     fields.readAloudFile = "/uploads/readings/" + name;
-    fields.devicePath = received.field("file_url").value_or("");
+    fields.devicePath = devicePath;
     auto result = store->createReading(fields);
     if (auto* error = std::get_if<std::string>(&result)) {
         fs::remove(target);
@@ -633,6 +779,10 @@ void ReadingServer::Impl::comment(Call& call)
     auto text = received.field("comment");
     if (!text) {
         replyError(call.res, 422, "comment is missing");
+        return;
+    }
+    if (auto problem = http_text::checkText(*text, maxCommentUnits)) {
+        replyError(call.res, 422, "comment " + *problem);
         return;
     }
     auto result = store->addComment(http_text::parseInteger(received.field("read_aloud_id")),
@@ -697,8 +847,10 @@ void ReadingServer::Impl::share(Call& call)
 
 void ReadingServer::Impl::media(Call& call)
 {
-    fs::path relative = fs::path(std::string(call.req.matches[1])).lexically_normal();
-    bool safe = !relative.empty() && relative.is_relative();
+    std::string requested = call.req.matches[1];
+    fs::path relative = fs::path(requested).lexically_normal();
+    // A NUL would end the name where the file system reads it, and name another file.
+    bool safe = !relative.empty() && relative.is_relative() && requested.find('\0') == std::string::npos;
     for (const auto& component : relative) {
         if (component == ".." || component == ".")
             safe = false;
@@ -714,10 +866,22 @@ void ReadingServer::Impl::media(Call& call)
         replyError(call.res, 404, "not found");
         return;
     }
+    // Ranges that overlap may together ask for more than the file; they are refused like ranges
+    // past its end, so that no reply is larger than the file itself.
+    size_t requestedBytes = 0;
     for (const auto& [first, last] : call.req.ranges) {
         bool startsPastEnd = first >= 0 && static_cast<size_t>(first) >= size;
         bool emptySuffix = first < 0 && last == 0;
-        if (startsPastEnd || emptySuffix) {
+        bool backwards = first >= 0 && last >= 0 && last < first;
+        if (!startsPastEnd && !emptySuffix && !backwards) {
+            if (first < 0)
+                requestedBytes += std::min(static_cast<size_t>(last), size);
+            else if (last < 0)
+                requestedBytes += size - static_cast<size_t>(first);
+            else
+                requestedBytes += std::min(static_cast<size_t>(last), size - 1) - static_cast<size_t>(first) + 1;
+        }
+        if (startsPastEnd || emptySuffix || backwards || requestedBytes > size) {
             call.res.status = 416;
             call.res.set_header("Content-Range", "bytes */" + std::to_string(size));
             return;
@@ -755,11 +919,14 @@ void ReadingServer::Impl::setFaultFromAdmin(Call& call)
         try {
             fault.delaySeconds = std::stod(*seconds);
         } catch (...) {
-            replyError(call.res, 400, "seconds must be a number");
+            fault.delaySeconds = -1;
+        }
+        if (!std::isfinite(fault.delaySeconds) || fault.delaySeconds < 0 || fault.delaySeconds > maxDelaySeconds) {
+            replyError(call.res, 400, "seconds must be a number from 0 to 3600");
             return;
         }
     }
-    fault.times = static_cast<int>(http_text::parseInteger(received.field("times")).value_or(-1));
+    fault.times = static_cast<int>(std::clamp<int64_t>(http_text::parseInteger(received.field("times")).value_or(-1), -1, INT32_MAX));
     putFault(*path, fault);
     replyJson(call.res, json { { "ok", true }, { "path", *path }, { "kind", Fault::nameOf(fault.kind) } });
 }

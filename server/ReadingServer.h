@@ -1,11 +1,13 @@
 #pragma once
 
 #include "server/Fault.h"
+#include "server/HttpLimits.h"
 #include "server/ReceivedRequest.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace standin {
@@ -17,7 +19,7 @@ namespace standin {
 // start() and stop() belong to the owner.
 class ReadingServer {
 public:
-    ReadingServer();
+    explicit ReadingServer(HttpLimits limits = HttpLimits());
     ~ReadingServer();
     ReadingServer(const ReadingServer&) = delete;
     ReadingServer& operator=(const ReadingServer&) = delete;
@@ -45,6 +47,13 @@ public:
 
     // One line per request on stderr ("GET /api/grade.json 200"); on by default.
     void setLogging(bool on);
+    // The admin paths under "/__" (fault switches); on by default. Off, they answer 404 like
+    // any unknown path.
+    void setAdminEnabled(bool on);
+
+    // Answers the requests in `request` as if they had arrived on one connection, and returns
+    // the bytes that would have gone back. No socket is involved: for fuzzing the request handling.
+    std::string serveBytes(std::string_view request);
 
 private:
     struct Impl;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +14,10 @@ struct ReceivedPart {
     std::string name;
     std::string filename;
     std::string contentType;
+    // The part's bytes. Of the files of one request the record keeps the first 4 MiB in all (and,
+    // once it holds over 64 MiB of files, lets the oldest copies go). `size` counts every byte.
     std::string content;
+    size_t size { 0 };
     bool isFile { false };
 };
 

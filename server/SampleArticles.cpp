@@ -77,6 +77,9 @@ const std::vector<SampleArticle>& sampleArticles()
         { "岳阳楼记", "范仲淹", 5, prose, 52, yueyanglou },
         { "出师表", "诸葛亮", 6, prose, 73, chushibiao },
         { "长恨歌 琵琶行", "白居易", 6, poem, 81, baijuyi },
+        { "山居秋暝 & 鸟鸣涧", "王维", 5, poem, 58,
+            "山居秋暝\n空山新雨后，天气晚来秋。明月松间照，清泉石上流。\n竹喧归浣女，莲动下渔舟。随意春芳歇，王孙自可留。\n"
+            "鸟鸣涧\n人闲桂花落，夜静春山空。月出惊山鸟，时鸣春涧中。" },
     };
     return articles;
 }

@@ -42,6 +42,7 @@ struct SampleReading {
     std::vector<int64_t> praisedBy;
     bool omitCheckerKey;
     const char* fileExtension;
+    double takeSeconds { 3 };
 };
 
 // Ids follow insertion order: teachers 1-3, students 4-9, the office account 10.
@@ -66,6 +67,11 @@ const std::vector<SampleClass> classes {
     { 2, 3, "三年级一班", 2 },
 };
 
+// Readings 1-14 cover the entry shapes; 15-30 add pages to every list (readings of s1001 and of
+// t2001's classes fill two pages, the week's ranking too), a comment for each font step of the
+// detail page (20, 21 with an emoji, 30, 31, 40, 41 and 50 UTF-16 code units), "&" in a title
+// and in comments, unrated readings of t2002's classes, a rater who is not the class teacher and
+// a one-minute take.
 const std::vector<SampleReading> readings {
     { 4, 1, 1, 1, 1, 5, 1, 1, "我最喜欢这首诗了！", { 4, 5, 1 }, false, ".wav" },
     { 4, 2, 2, 3, 2, 0, 0, 2, nullptr, {}, false, ".wav" },
@@ -81,6 +87,24 @@ const std::vector<SampleReading> readings {
     { 7, 8, 1, 4, 2, 0, 0, 8, nullptr, { 4 }, false, ".wav" },
     { 5, 9, 2, 12, 4, 5, 1, 0.5, "送别", { 9 }, false, ".wav" },
     { 9, 3, 6, 18, 1, 1, 1, 45, "鹅鹅鹅", {}, false, ".wav" },
+    { 4, 11, 2, 7, 1, 0, 0, 6.3, "游子吟读哭了，想起外婆给我织的毛衣🧣好暖", { 5 }, false, ".wav" },
+    { 4, 13, 4, 13, 2, 4, 1, 1.5, "这首诗我已经背下来了，妈妈夸我读得真好！", { 5, 9, 2 }, false, ".wav" },
+    { 4, 22, 5, 19, 1, 5, 1, 0.3, "爸爸 & 妈妈都说我读得有感情", { 4, 5, 6, 7, 8, 9, 1 }, false, ".wav" },
+    { 4, 17, 1, 2, 3, 3, 3, 14, "桃花源里的人真幸福，我也想去看看，老师说这是作者的理想世界。", {}, false, ".wav" },
+    { 4, 16, 3, 8, 4, 0, 0, 25, "爱莲说里我最喜欢出淤泥而不染这一句，读的时候要慢一点，声音要稳", { 8 }, false, ".wav" },
+    { 4, 18, 6, 14, 2, 2, 1, 35, "春江花月夜很长，我分了三次才读完，中间换气的地方还不太好，下次要把节奏读得更均匀", {}, false, ".wav" },
+    { 4, 19, 2, 20, 1, 5, 1, 50, "岳阳楼记写景的部分要有起伏，最后一段要读出范仲淹的胸怀，我还要再多练好几遍才行呢！", { 5, 6 }, false,
+        ".wav" },
+    { 4, 21, 1, 10, 2, 4, 1, 60, "长恨歌和琵琶行一起读下来用了很久，嗓子都有点哑了，白居易写得太好了，每一句都值得慢慢读，我会再努力！", { 9 },
+        false, ".wav", 60 },
+    { 4, 5, 2, 3, 1, 0, 0, 70, nullptr, {}, false, ".wav" },
+    { 5, 22, 3, 18, 2, 0, 0, 6.6, "空山新雨后 & 人闲桂花落，两首都喜欢", { 4 }, false, ".wav" },
+    { 6, 10, 4, 6, 1, 0, 0, 2.5, "霜叶红于二月花", {}, false, ".wav" },
+    { 8, 12, 5, 9, 3, 0, 0, 9, nullptr, { 6 }, false, ".wav" },
+    { 7, 18, 6, 15, 1, 3, 3, 16, "月亮 & 江水，好美的夜晚", { 7 }, false, ".wav" },
+    { 9, 1, 1, 1, 4, 2, 1, 33, "举头望明月", {}, false, ".wav" },
+    { 6, 14, 2, 11, 2, 4, 2, 5.5, "孤帆远影碧空尽", { 6, 2 }, false, ".wav" },
+    { 5, 6, 3, 4, 1, 1, 1, 80, nullptr, {}, false, ".wav" },
 };
 
 std::string articleCover(size_t index)
@@ -219,12 +243,14 @@ void SampleContent::ensureMedia(ContentStore& store, const fs::path& dataDir)
         Picture,
         Tune,
         Take,
+        AmrTake,
     };
     struct Item {
         Kind kind;
         std::string path;
         uint32_t seed;
         int width, height;
+        double seconds { 0 };
     };
     std::vector<Item> items;
     {
@@ -240,13 +266,19 @@ void SampleContent::ensureMedia(ContentStore& store, const fs::path& dataDir)
         collect("SELECT id, img_url FROM photos", Kind::Picture, 300, 360, 640);
         collect("SELECT id, file_url FROM reading_roles", Kind::Picture, 400, 300, 400);
         collect("SELECT id, file_url FROM musics", Kind::Tune, 500, 0, 0);
-        collect("SELECT id, read_aloud_file FROM readings WHERE read_aloud_file LIKE '/uploads/readings/sample-%'",
-            Kind::Take, 600, 0, 0);
-    }
-    for (auto& item : items) {
-        // A take kept as ".amr" is played through its ".mp3" twin.
-        if (item.kind == Kind::Take && item.path.ends_with(".amr"))
-            item.path.replace(item.path.size() - 3, 3, "mp3");
+        auto takes = db.prepare(
+            "SELECT id, read_aloud_file FROM readings WHERE read_aloud_file LIKE '/uploads/readings/sample-%'");
+        while (takes.step()) {
+            auto id = takes.integer(0);
+            double seconds = id >= 1 && size_t(id) <= readings.size() ? readings[size_t(id) - 1].takeSeconds : 3.0;
+            Item take { Kind::Take, takes.text(1), static_cast<uint32_t>(600 + id), 0, 0, seconds };
+            // A take kept as ".amr" is played through its ".mp3" twin.
+            if (take.path.ends_with(".amr")) {
+                items.push_back({ Kind::AmrTake, take.path, take.seed, 0, 0, seconds });
+                take.path.replace(take.path.size() - 3, 3, "mp3");
+            }
+            items.push_back(take);
+        }
     }
     std::erase_if(items, [&](const Item& item) { return fs::exists(dataDir / fs::path(item.path).relative_path()); });
 
@@ -263,11 +295,14 @@ void SampleContent::ensureMedia(ContentStore& store, const fs::path& dataDir)
             MediaFactory::writeTune(file, item.seed, 8.0);
             break;
         case Kind::Take:
-            MediaFactory::writeTake(file, item.seed, 3.0);
+            MediaFactory::writeTake(file, item.seed, item.seconds);
+            break;
+        case Kind::AmrTake:
+            MediaFactory::writeSilentAmr(file, item.seconds);
             break;
         }
     };
-    // The first start draws about sixty files; spread them over the cores.
+    // The first start draws about ninety files; spread them over the cores.
     std::atomic<size_t> next { 0 };
     std::exception_ptr failure;
     std::mutex failureMutex;

@@ -66,6 +66,9 @@ protected:
 
 TEST_F(HomeShellTest, WaitingOverlayCoversStartUpUntilTheFirstArticlesArrive)
 {
+    // The first articles reply is held back a little, so that start-up cannot finish before the
+    // overlay is looked at.
+    server().setFault("/api/articles.json", standin::Fault { standin::Fault::Kind::Delay, 0.5, 1 });
     showHome();
     auto overlay = kit::ProgressHUD::hudForView(*home->view());
     ASSERT_NE(overlay, nullptr);

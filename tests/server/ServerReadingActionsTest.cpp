@@ -125,7 +125,7 @@ TEST_F(ServerReadingActionsTest, UploadsThatCannotMakeAReadingAreRefused)
         EXPECT_TRUE(json::parse(reply->body).contains("error")) << c.what;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dataDir / "uploads/readings"), {}), before);
-    EXPECT_EQ(newestOwnReading(studentWang).at("id"), 1);
+    EXPECT_EQ(newestOwnReading(studentWang).at("id"), 17);
 }
 
 TEST_F(ServerReadingActionsTest, CommentIsAttachedToTheReading)
@@ -243,7 +243,7 @@ TEST_F(ServerReadingActionsTest, ChangesOutliveARestartWithoutReseeding)
     m_server->stop();
     m_server->start(m_dataDir);
 
-    EXPECT_EQ(getJson("/api/results.json?student_id=4&page=1").size(), 4u);
+    EXPECT_EQ(getJson("/api/results.json?student_id=4&page=2").size(), 3u);
     EXPECT_EQ(recommendedEntry(2, "student_id=6").at("praise"), 1);
     EXPECT_EQ(getJson("/api/grade.json").size(), 6u);
 }
