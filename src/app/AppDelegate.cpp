@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/CeButtonCollectionViewCell.h"
 #include "kit/core/Geometry.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
@@ -9,11 +10,17 @@
 #include "kit/store/Database.h"
 #include "kit/store/Paths.h"
 #include "kit/store/UserDefaults.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/CollectionView.h"
+#include "kit/ui/CollectionViewFlowLayout.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/Window.h"
+#include "signin/AccountFile.h"
 #include "signin/ChooseUsernameView.h"
 #include "signin/LoginViewController.h"
 #include "support/AddColor.h"
@@ -132,7 +139,157 @@ void AppDelegate::share()
 
 void AppDelegate::createCe()
 {
-    // The side menu is built here, on the window, once it exists.
+    using kit::f32;
+    const double W = window->frame().width();
+    const double H = window->frame().height();
+    const double bw = 4 * W / 5;
+    const double bh = H - 20;
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+
+    ceBlackView = kit::make<kit::View>(kit::Rect(0, 20, W, H - 20));
+    ceBlackView->setBackgroundColor(kit::Color::black());
+    ceBlackView->setAlpha(0.6);
+    ceBlackView->setHidden(true);
+    ceBlackView->addGestureRecognizer(std::make_shared<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer& recognizer) {
+        if (auto self = weak.lock())
+            self->ceTapAction(recognizer);
+    }));
+    window->addSubview(ceBlackView);
+
+    ceBaseView = kit::make<kit::View>(closedPanelFrame());
+    ceBaseView->setBackgroundColor(kit::Color::white());
+    window->addSubview(ceBaseView);
+
+    ceHeaderView = kit::make<kit::ImageView>(kit::Rect(0, 0, bw, 2 * bh / 5));
+    ceHeaderView->setBackgroundColor(AddColor::navGreen());
+    ceHeaderView->setUserInteractionEnabled(true);
+    ceBaseView->addSubview(ceHeaderView);
+
+    ceHeaderImage = kit::make<kit::ImageView>(kit::Rect((bw - 80) / 2, (2 * bh / 5 - 80) / 2, 80, 80));
+    ceHeaderImage->setBackgroundColor(AddColor::navGreen());
+    ceHeaderImage->setImageNamed("bg_default");
+    ceHeaderView->addSubview(ceHeaderImage);
+
+    ceNameLabel = kit::make<kit::Label>(kit::Rect((bw - 100) / 2, ceHeaderImage->frame().y() + 100, 100, 20));
+    ceNameLabel->setTextAlignment(kit::TextAlignment::Center);
+    ceNameLabel->setTextColor(kit::Color::white());
+    ceHeaderView->addSubview(ceNameLabel);
+
+    auto layout = std::make_shared<kit::CollectionViewFlowLayout>();
+    layout->setItemSize({ W / f32(5.35), H / f32(9.52) });
+    layout->setSectionInset({ H / f32(33.35), W / f32(18.75), 20, H / f32(33.35) });
+    layout->setMinimumInteritemSpacing(W / f32(18.75));
+    ceCollectionView = kit::make<kit::CollectionView>(kit::Rect(0, 2 * bh / 5, bw, 3 * bh / 5), layout);
+    ceCollectionView->setBackgroundColor(kit::Color::white());
+    ceCollectionView->setDataSource(std::weak_ptr<kit::CollectionViewDataSource>(shared_from_this()));
+    ceCollectionView->setDelegate(std::weak_ptr<kit::CollectionViewDelegate>(shared_from_this()));
+    ceCollectionView->registerClass<CeButtonCollectionViewCell>(CeButtonCollectionViewCell::reuseIdentifier);
+    ceBaseView->addSubview(ceCollectionView);
+
+    auto line = kit::make<kit::View>(kit::Rect(0, bh - 41, bw, 0.5));
+    line->setBackgroundColor(AddColor::readBgColor());
+    ceBaseView->addSubview(line);
+
+    backLoginButton = kit::make<kit::Button>(kit::Rect(0, bh - 40, bw, 40), kit::ButtonType::System);
+    backLoginButton->setTitle("退出登录", kit::ControlState::Normal);
+    backLoginButton->setTitleColor(AddColor::colorFromHexCode("#F09B7A"), kit::ControlState::Normal);
+    backLoginButton->addTarget(weak, &AppDelegate::backLoginButtonAction, kit::ControlEvent::TouchUpInside);
+    ceBaseView->addSubview(backLoginButton);
+
+    ceLogoArr = { "icon_reading", "icon_recommendation" };
+
+    auto observe = [&](const char* name, void (AppDelegate::*handler)(const kit::Notification&)) {
+        m_observers.push_back(kit::NotificationCenter::defaultCenter().observe(name, [weak, handler](const kit::Notification& note) {
+            if (auto self = weak.lock())
+                ((*self).*handler)(note);
+        }));
+    };
+    observe(notification::showSideMenu, &AppDelegate::showCeView);
+    observe(notification::changeSideMenuTexts, &AppDelegate::changeCeTextArr);
+    observe(notification::changeSideMenuName, &AppDelegate::changeCeName);
+}
+
+kit::Rect AppDelegate::closedPanelFrame() const
+{
+    const double W = window->frame().width();
+    const double H = window->frame().height();
+    return { -4 * W / 5, 20, 4 * W / 5, H - 20 };
+}
+
+void AppDelegate::showCeView(const kit::Notification&)
+{
+    window->bringSubviewToFront(ceBlackView.get());
+    window->bringSubviewToFront(ceBaseView.get());
+    ceBlackView->setHidden(false);
+    auto open = closedPanelFrame();
+    open.origin.x = 0;
+    kit::View::animate(0.3, [this, open] { ceBaseView->setFrame(open); });
+}
+
+void AppDelegate::changeCeTextArr(const kit::Notification& note)
+{
+    if (kit::format("%@", note.object) == "true")
+        ceTextArr = { "Tamsola", "学生朗读" };
+    else
+        ceTextArr = { "Tamsola", "我的朗读" };
+    ceCollectionView->reloadData();
+}
+
+void AppDelegate::changeCeName(const kit::Notification& note)
+{
+    ceNameLabel->setText(note.object.isNil() ? std::string() : kit::format("%@", note.object));
+}
+
+void AppDelegate::ceTapAction(kit::GestureRecognizer&)
+{
+    ceBlackView->setHidden(true);
+    auto closed = closedPanelFrame();
+    kit::View::animate(0.2, [this, closed] { ceBaseView->setFrame(closed); });
+}
+
+void AppDelegate::hidece()
+{
+    ceBlackView->setHidden(true);
+    ceBaseView->setFrame(closedPanelFrame());
+}
+
+void AppDelegate::backLoginButtonAction()
+{
+    AccountFile::remove();
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.removePersistentDomain();
+    hidece();
+    kit::NotificationCenter::defaultCenter().post(notification::backToSignIn);
+}
+
+long AppDelegate::numberOfItemsInSection(kit::CollectionView&, long)
+{
+    return static_cast<long>(ceLogoArr.size());
+}
+
+std::shared_ptr<kit::CollectionViewCell> AppDelegate::cellForItemAtIndexPath(kit::CollectionView& collection, kit::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<CeButtonCollectionViewCell>(
+        collection.dequeueReusableCellWithReuseIdentifier(CeButtonCollectionViewCell::reuseIdentifier, indexPath));
+    auto item = static_cast<size_t>(indexPath.item());
+    cell->ceImageView->setImageNamed(item < ceLogoArr.size() ? ceLogoArr[item] : std::string());
+    cell->ceLabel->setText(item < ceTextArr.size() ? ceTextArr[item] : std::string());
+    return cell;
+}
+
+void AppDelegate::didSelectItemAtIndexPath(kit::CollectionView& collection, kit::IndexPath indexPath)
+{
+    collection.deselectItemAtIndexPath(indexPath, kit::Animated::No);
+    auto& center = kit::NotificationCenter::defaultCenter();
+    if (indexPath.item() == 0) {
+        hidece();
+        center.post(notification::hideMyReadings);
+        center.post(notification::changeTitleToTabs);
+    } else if (indexPath.item() == 1) {
+        hidece();
+        center.post(notification::requestMyReadings);
+        center.post(notification::changeTitleToReadings);
+    }
 }
 
 void AppDelegate::network()

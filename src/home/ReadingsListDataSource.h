@@ -14,8 +14,8 @@ public:
     {
     }
 
-    // The overlay's row, given the row's entries. Until the row exists the table shows plain
-    // rows.
+    // A StudentReadTableViewCell under "student", given the row's entry record, article,
+    // student and reading role, and whether the reading is still unrated.
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&, kit::IndexPath) override;
 };
 
