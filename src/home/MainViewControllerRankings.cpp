@@ -62,51 +62,41 @@ void setSeparatorsByRows(kit::TableView* table, const ReadingEntryLists& lists)
         table->setSeparatorStyle(lists.empty() ? kit::TableViewCellSeparatorStyle::None : kit::TableViewCellSeparatorStyle::SingleLine);
 }
 
+// A page of the ranking under the current filter, by the cached GET.
+void loadRankPage(MainViewController& home, int64_t page, ListLoad mode)
+{
+    kit::log("%@", home.IDDict);
+    auto address = rankAddress(home.login, home.IDDict.isNil() ? nullptr : &home.IDDict, page);
+    if (!address) {
+        closeOverlay(home);
+        return;
+    }
+    auto screen = home.self<MainViewController>();
+    PerfectNetworkHandler::getDataWithUrl(
+        *address,
+        [screen, mode](const kit::Value& reply) {
+            screen->entryLists2->load(reply, mode);
+            setSeparatorsByRows(screen->rankTableView.get(), *screen->entryLists2);
+            screen->page2 = mode == ListLoad::Replace ? 2 : screen->page2 + 1;
+            closeOverlay(*screen);
+            screen->createRank();
+        },
+        [screen] { closeOverlay(*screen); });
+}
+
 }
 
 // First page: replaces the rows (first arrival on the page, pull-down, praise).
 void MainViewController::getRankData()
 {
-    kit::log("%@", IDDict);
-    auto address = rankAddress(login, IDDict.isNil() ? nullptr : &IDDict, 1);
-    if (!address) {
-        closeOverlay(*this);
-        return;
-    }
-    auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(
-        *address,
-        [screen](const kit::Value& reply) {
-            screen->entryLists2->load(reply, ListLoad::Replace);
-            setSeparatorsByRows(screen->rankTableView.get(), *screen->entryLists2);
-            screen->page2 = 2;
-            closeOverlay(*screen);
-            screen->createRank();
-        },
-        [screen] { closeOverlay(*screen); });
+    loadRankPage(*this, 1, ListLoad::Replace);
 }
 
 // Next page: appends to the rows (pull-up); the page count moves on whether or not the page
 // had entries.
 void MainViewController::getRankDataRefresh()
 {
-    kit::log("%@", IDDict);
-    auto address = rankAddress(login, IDDict.isNil() ? nullptr : &IDDict, page2);
-    if (!address) {
-        closeOverlay(*this);
-        return;
-    }
-    auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(
-        *address,
-        [screen](const kit::Value& reply) {
-            screen->entryLists2->load(reply, ListLoad::Append);
-            setSeparatorsByRows(screen->rankTableView.get(), *screen->entryLists2);
-            screen->page2 += 1;
-            closeOverlay(*screen);
-            screen->createRank();
-        },
-        [screen] { closeOverlay(*screen); });
+    loadRankPage(*this, page2, ListLoad::Append);
 }
 
 // The ranking filter was confirmed (its filter in the user information): the filtered first

@@ -37,14 +37,6 @@ kit::Value filter(int district, const char* rank)
 
 class RankingTabTest : public HomeTest {
 protected:
-    std::vector<std::string> rankRequests()
-    {
-        std::vector<std::string> seen;
-        for (auto& request : server().receivedRequests("/api/rank.json"))
-            seen.push_back(request.target);
-        server().clearReceivedRequests();
-        return seen;
-    }
     void showRanking(kit::Size screen = { 375, 667 }, const std::string& isTeacher = "false")
     {
         showHomeAndSettle(screen, isTeacher);
@@ -56,11 +48,6 @@ protected:
     void confirmFilter(const kit::Value& chosen)
     {
         kit::NotificationCenter::defaultCenter().post(notification::rankFilterChosen, kit::Value(), chosen);
-    }
-    bool overlayShown() const
-    {
-        auto hud = kit::ProgressHUD::hudForView(*home->view());
-        return hud && hud->isShowing();
     }
     std::shared_ptr<RankTableViewCell> row(long index)
     {
@@ -119,7 +106,7 @@ TEST_F(RankingTabTest, FirstArrivalLoadsTheWeeksRankingOnceUnderTheOverlay)
     driver().settle();
     EXPECT_FALSE(overlay->isShowing());
     EXPECT_EQ(overlay->superview(), nullptr);
-    EXPECT_EQ(rankRequests(), (std::vector<std::string> { "/api/rank.json?student_id=4&" + allChoices + "&page=1&rank_list=week" }));
+    EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { "/api/rank.json?student_id=4&" + allChoices + "&page=1&rank_list=week" }));
     auto log = logLines();
     EXPECT_NE(std::find(log.begin(), log.end(), "(null)"), log.end()) << "the filter is logged before each load";
 
@@ -151,13 +138,13 @@ TEST_F(RankingTabTest, FirstArrivalLoadsTheWeeksRankingOnceUnderTheOverlay)
     ASSERT_TRUE(driver().tap("排行榜"));
     driver().wait(1);
     driver().settle();
-    EXPECT_EQ(rankRequests(), std::vector<std::string> {}) << "a later arrival loads nothing";
+    EXPECT_EQ(takeRequests("/api/rank.json"), std::vector<std::string> {}) << "a later arrival loads nothing";
     EXPECT_FALSE(overlayShown());
 
     header->beginRefreshing();
     EXPECT_FALSE(header->isRefreshing()) << "the ranking's pull ends at once";
     driver().settle();
-    EXPECT_EQ(rankRequests(), (std::vector<std::string> { "/api/rank.json?student_id=4&" + allChoices + "&page=1&rank_list=week" }));
+    EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { "/api/rank.json?student_id=4&" + allChoices + "&page=1&rank_list=week" }));
     EXPECT_EQ(table.separatorStyle(), kit::TableViewCellSeparatorStyle::SingleLine);
 
     table.setContentOffset({ 0, 100 });
@@ -181,44 +168,44 @@ TEST_F(RankingTabTest, AddressesFollowTheRoleTheFilterAndThePage)
         SCOPED_TRACE(c.isTeacher);
         showRanking({ 320, 568 }, c.isTeacher);
         if (!c.roleQuery) {
-            EXPECT_EQ(rankRequests(), std::vector<std::string> {}) << "no ranking for a role that is neither";
+            EXPECT_EQ(takeRequests("/api/rank.json"), std::vector<std::string> {}) << "no ranking for a role that is neither";
             EXPECT_FALSE(overlayShown());
             EXPECT_EQ(home->rankTableView, nullptr);
             confirmFilter(filter(3, "all"));
             driver().settle();
-            EXPECT_EQ(rankRequests(), std::vector<std::string> {});
+            EXPECT_EQ(takeRequests("/api/rank.json"), std::vector<std::string> {});
             EXPECT_FALSE(overlayShown());
             TearDown();
             SetUp();
             continue;
         }
         auto address = [&](const std::string& query) { return "/api/rank.json?" + std::string(c.roleQuery) + "&" + query; };
-        EXPECT_EQ(rankRequests(), (std::vector<std::string> { address(allChoices + "&page=1&rank_list=week") }));
+        EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { address(allChoices + "&page=1&rank_list=week") }));
 
         home->rankTableView->refreshFooter()->beginRefreshing();
         driver().settle();
-        EXPECT_EQ(rankRequests(), (std::vector<std::string> { address(allChoices + "&page=2&rank_list=week") }));
+        EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { address(allChoices + "&page=2&rank_list=week") }));
 
         const std::string district3 = "subject_id=0&district_id=3&school_id=0&grade_id=0&team_class_id=0";
         confirmFilter(filter(3, "all"));
         EXPECT_TRUE(overlayShown());
         driver().settle();
         EXPECT_FALSE(overlayShown());
-        EXPECT_EQ(rankRequests(), (std::vector<std::string> { address(district3 + "&page=1&rank_list=all") }));
+        EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { address(district3 + "&page=1&rank_list=all") }));
         EXPECT_EQ(home->page2, 2);
         EXPECT_EQ(home->IDDict, filter(3, "all"));
 
         home->rankTableView->refreshFooter()->beginRefreshing();
         driver().settle();
-        EXPECT_EQ(rankRequests(), (std::vector<std::string> { address(district3 + "&page=2&rank_list=all") }));
+        EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { address(district3 + "&page=2&rank_list=all") }));
         home->rankTableView->refreshHeader()->beginRefreshing();
         driver().settle();
-        EXPECT_EQ(rankRequests(), (std::vector<std::string> { address(district3 + "&page=1&rank_list=all") }));
+        EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { address(district3 + "&page=1&rank_list=all") }));
 
         kit::NotificationCenter::defaultCenter().post(notification::praisedFromRanking);
         EXPECT_FALSE(overlayShown()) << "a praise reloads without the overlay";
         driver().settle();
-        EXPECT_EQ(rankRequests(), (std::vector<std::string> { address(district3 + "&page=1&rank_list=all") }));
+        EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { address(district3 + "&page=1&rank_list=all") }));
         TearDown();
         SetUp();
     }
@@ -242,10 +229,10 @@ TEST_F(RankingTabTest, EveryNextPageAdvancesThePageEvenWithoutEntries)
         EXPECT_EQ(footer->refreshingText(), "正在加载数据") << "no end-of-list text";
     }
     ASSERT_GT(emptyPage, 1);
-    rankRequests();
+    takeRequests("/api/rank.json");
     footer->beginRefreshing();
     driver().settle();
-    EXPECT_EQ(rankRequests(), (std::vector<std::string> { "/api/rank.json?student_id=4&" + allChoices + "&page=" + std::to_string(emptyPage + 1) + "&rank_list=week" }));
+    EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { "/api/rank.json?student_id=4&" + allChoices + "&page=" + std::to_string(emptyPage + 1) + "&rank_list=week" }));
 }
 
 TEST_F(RankingTabTest, FilteredReloadGoesPastTheReplyCacheAndKeepsRowsOnFailure)

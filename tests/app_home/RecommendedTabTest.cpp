@@ -35,15 +35,6 @@ kit::Value filter(int subject, int district, int school, int grade, int teamClas
 
 class RecommendedTabTest : public HomeTest {
 protected:
-    // The targets of the recommended list's requests since the last call.
-    std::vector<std::string> recommendRequests()
-    {
-        std::vector<std::string> seen;
-        for (auto& request : server().receivedRequests("/api/recommend.json"))
-            seen.push_back(request.target);
-        server().clearReceivedRequests();
-        return seen;
-    }
     // The footer's pull: the footer shows its refreshing text and the next page is asked for.
     void pullUp() { home->recoTableView->refreshFooter()->beginRefreshing(); }
     void pullDown() { home->recoTableView->refreshHeader()->beginRefreshing(); }
@@ -57,11 +48,6 @@ protected:
     void confirmFilter(const kit::Value& chosen)
     {
         kit::NotificationCenter::defaultCenter().post(notification::recommendFilterChosen, kit::Value(), chosen);
-    }
-    bool overlayShown() const
-    {
-        auto hud = kit::ProgressHUD::hudForView(*home->view());
-        return hud && hud->isShowing();
     }
     std::shared_ptr<RecoReadTableViewCell> row(long index)
     {
@@ -85,33 +71,33 @@ TEST_F(RecommendedTabTest, AddressesFollowTheRoleTheFilterAndThePage)
         SCOPED_TRACE(c.isTeacher);
         auto address = [&](const std::string& query) { return "/api/recommend.json?" + std::string(c.roleQuery) + "&" + query; };
         showHomeAndSettle({ 375, 667 }, c.isTeacher);
-        EXPECT_EQ(recommendRequests(), (std::vector<std::string> { address(allChoices + "&page=1") }));
+        EXPECT_EQ(takeRequests("/api/recommend.json"), (std::vector<std::string> { address(allChoices + "&page=1") }));
         EXPECT_EQ(home->page, 2);
         EXPECT_FALSE(home->entryLists->empty());
 
         pullUp();
         letRefreshEnd();
-        EXPECT_EQ(recommendRequests(), (std::vector<std::string> { address(allChoices + "&page=2") }));
+        EXPECT_EQ(takeRequests("/api/recommend.json"), (std::vector<std::string> { address(allChoices + "&page=2") }));
 
         const std::string district3 = "subject_id=0&district_id=3&school_id=0&grade_id=0&team_class_id=0";
         confirmFilter(filter(0, 3, 0, 0, 0));
         EXPECT_TRUE(overlayShown());
         driver().settle();
         EXPECT_FALSE(overlayShown());
-        EXPECT_EQ(recommendRequests(), (std::vector<std::string> { address(district3) })) << "the filtered reload asks for no page";
+        EXPECT_EQ(takeRequests("/api/recommend.json"), (std::vector<std::string> { address(district3) })) << "the filtered reload asks for no page";
         EXPECT_EQ(home->page, 2);
 
         pullDown();
         letRefreshEnd();
-        EXPECT_EQ(recommendRequests(), (std::vector<std::string> { address(district3 + "&page=1") }));
+        EXPECT_EQ(takeRequests("/api/recommend.json"), (std::vector<std::string> { address(district3 + "&page=1") }));
         pullUp();
         letRefreshEnd();
-        EXPECT_EQ(recommendRequests(), (std::vector<std::string> { address(district3 + "&page=2") }));
+        EXPECT_EQ(takeRequests("/api/recommend.json"), (std::vector<std::string> { address(district3 + "&page=2") }));
 
         kit::NotificationCenter::defaultCenter().post(notification::praisedFromRecommended);
         EXPECT_FALSE(overlayShown()) << "a praise reloads without the overlay";
         driver().settle();
-        EXPECT_EQ(recommendRequests(), (std::vector<std::string> { address(district3 + "&page=1") }));
+        EXPECT_EQ(takeRequests("/api/recommend.json"), (std::vector<std::string> { address(district3 + "&page=1") }));
         TearDown();
         SetUp();
     }
@@ -126,7 +112,7 @@ TEST_F(RecommendedTabTest, PagingPastTheEndByRoleAndTheFooterTexts)
     for (auto& c : { Case { "true", 1 }, Case { "false", 0 } }) {
         SCOPED_TRACE(c.isTeacher);
         showHomeAndSettle({ 320, 568 }, c.isTeacher);
-        recommendRequests();
+        takeRequests("/api/recommend.json");
         auto footer = home->recoTableView->refreshFooter();
         EXPECT_EQ(footer->pullText(), "上拉可以加载更多数据了");
         EXPECT_EQ(footer->releaseText(), "松开马上加载更多数据了");
@@ -161,18 +147,18 @@ TEST_F(RecommendedTabTest, PagingPastTheEndByRoleAndTheFooterTexts)
         }
         ASSERT_GT(emptyPage, 1) << "the sample readings fill more than one page";
         EXPECT_EQ(home->page, emptyPage + c.pageAfterEmpty);
-        recommendRequests();
+        takeRequests("/api/recommend.json");
 
         pullDown();
         letRefreshEnd();
         EXPECT_EQ(home->page, 2);
         EXPECT_EQ(home->entryLists->size(), 10u);
-        recommendRequests();
+        takeRequests("/api/recommend.json");
 
         pullUp();
         EXPECT_EQ(footer->stateText(), "正在加载") << "a new pull-up shows the loading text again";
         letRefreshEnd();
-        EXPECT_EQ(recommendRequests(), (std::vector<std::string> { "/api/recommend.json?" + std::string(c.isTeacher == std::string("true") ? "teacher_id=1" : "student_id=4") + "&" + allChoices + "&page=2" }));
+        EXPECT_EQ(takeRequests("/api/recommend.json"), (std::vector<std::string> { "/api/recommend.json?" + std::string(c.isTeacher == std::string("true") ? "teacher_id=1" : "student_id=4") + "&" + allChoices + "&page=2" }));
         TearDown();
         SetUp();
     }
