@@ -11,10 +11,15 @@ struct AudioRecorderSettings;
 class AudioRecorder;
 class AudioSession;
 struct AudioSpec;
+class DecodedFrameQueue;
+class FrameReader;
+class Mp3StreamDecoder;
 class NullAudioDevice;
 class PlaybackSource;
 class SdlAudioDevice;
 class SoundFile;
+class StreamDecoder;
 class StreamPlayer;
+class WavStreamDecoder;
 
 }

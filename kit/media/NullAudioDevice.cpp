@@ -91,6 +91,8 @@ void NullAudioDevice::pump()
         while (due > 0 && m_playbackRunning && m_render) {
             size_t n = static_cast<size_t>(std::min<int64_t>(due, chunkFrames));
             m_render(m_renderBuffer.data(), n);
+            if (m_playbackObserver)
+                m_playbackObserver(m_renderBuffer.data(), n);
             due -= static_cast<int64_t>(n);
             m_playbackFramesSinceAnchor += static_cast<int64_t>(n);
             m_playedFrames += static_cast<int64_t>(n);

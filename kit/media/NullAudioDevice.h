@@ -32,6 +32,8 @@ public:
     bool isPlaybackRunning() const { return m_playbackRunning; }
     // Frames pulled from the mixer since playback opened.
     int64_t playedFrames() const { return m_playedFrames; }
+    // Tests and benchmarks see every buffer pulled from the mixer, as it is pulled.
+    void setPlaybackObserver(RenderCallback observer) { m_playbackObserver = std::move(observer); }
 
     uint64_t openCapture(const AudioSpec&, CaptureCallback) override;
     void closeCapture(uint64_t id) override;
@@ -50,6 +52,7 @@ private:
     std::optional<std::string> m_routeName { "Speaker" };
 
     RenderCallback m_render;
+    RenderCallback m_playbackObserver;
     bool m_playbackRunning { false };
     double m_playbackAnchor { 0 };
     int64_t m_playbackFramesSinceAnchor { 0 };

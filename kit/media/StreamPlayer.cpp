@@ -1,18 +1,21 @@
 #include "kit/media/StreamPlayer.h"
 
-#include <atomic>
-#include <cstdio>
-#include <filesystem>
-#include <thread>
-
-#include <curl/curl.h>
-#include <unistd.h>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 #include "kit/core/Log.h"
-#include "kit/core/RunLoop.h"
-#include "kit/media/AudioPlayer.h"
+#include "kit/media/AudioDevice.h"
+#include "kit/media/AudioMixer.h"
+#include "kit/media/DecodedFrameQueue.h"
+#include "kit/media/PlaybackSource.h"
+#include "kit/media/StreamDecoder.h"
+#include "kit/net/Transfer.h"
 
 namespace kit {
+
+static constexpr double idleTimeout = 30;
+static constexpr size_t decodeChunkFrames = 4096;
 
 class StreamPlayer::State : public std::enable_shared_from_this<State> {
 public:
@@ -22,139 +25,214 @@ public:
     }
     ~State()
     {
-        *cancelled = true;
-        player = nullptr;
-        if (!tempPath.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(tempPath, ignored);
-        }
+        if (transfer)
+            Transfer::cancel(transfer);
+        if (source)
+            device->mixer().remove(source.get());
     }
 
     void start();
-    void didFinishDownload(std::string path, std::string failure);
+    void didReceiveResponse(const URLResponse&);
+    void didReceiveData(std::string_view);
+    void didFinish();
+    void fail(std::string failure);
+    void decodeAhead();
+    void seekTo(double seconds);
+    void didReachEnd();
 
     std::string url;
-    std::shared_ptr<std::atomic<bool>> cancelled { std::make_shared<std::atomic<bool>>(false) };
+    std::shared_ptr<AudioDevice> device { AudioDevice::shared() };
+    uint64_t transfer { 0 };
     Status status { Status::Loading };
     std::string error;
-    std::string tempPath;
-    std::shared_ptr<AudioPlayer> player;
+    int64_t expectedLength { -1 };
+    // The first bytes, until they tell what kind of file this is.
+    std::string head;
+    std::unique_ptr<StreamDecoder> decoder;
+    int64_t decodedFrame { 0 };
+    std::shared_ptr<DecodedFrameQueue> queue;
+    std::shared_ptr<PlaybackSource> source;
     bool wantsPlay { false };
     bool atEnd { false };
     std::optional<double> pendingSeek;
+
+private:
+    void advance();
+    void becomeReady();
 };
-
-struct Download {
-    FILE* file { nullptr };
-    std::shared_ptr<std::atomic<bool>> cancelled;
-};
-
-static size_t writeBody(char* data, size_t size, size_t count, void* context)
-{
-    auto& download = *static_cast<Download*>(context);
-    if (download.cancelled->load())
-        return 0;
-    return std::fwrite(data, size, count, download.file) * size;
-}
-
-static int checkCancelled(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    return static_cast<Download*>(context)->cancelled->load() ? 1 : 0;
-}
-
-// Runs on the worker thread: fetches url into the open file fd (and closes it); returns an
-// empty text on success.
-static std::string fetch(const std::string& url, int fd, const std::shared_ptr<std::atomic<bool>>& cancelled)
-{
-    Download download { fdopen(fd, "wb"), cancelled };
-    if (!download.file) {
-        close(fd);
-        return "cannot write a temporary file";
-    }
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        std::fclose(download.file);
-        return "cannot start a transfer";
-    }
-    char message[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &checkCancelled);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &download);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
-    CURLcode result = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    bool written = std::fclose(download.file) == 0;
-    if (result != CURLE_OK)
-        return message[0] ? message : curl_easy_strerror(result);
-    if (status < 200 || status > 299)
-        return format("HTTP status %ld", status);
-    if (!written)
-        return "cannot write the temporary file";
-    return {};
-}
 
 void StreamPlayer::State::start()
 {
-    auto directory = std::filesystem::temp_directory_path();
-    std::string pattern = (directory / "tamsola-stream-XXXXXX").string();
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        RunLoop::main().post([weak = weak_from_this()] {
-            if (auto state = weak.lock())
-                state->didFinishDownload({}, "cannot create a temporary file");
-        });
-        return;
-    }
-    tempPath = pattern;
-    std::thread([url = url, fd, path = pattern, cancelled = cancelled, weak = weak_from_this()] {
-        std::string failure = fetch(url, fd, cancelled);
-        if (cancelled->load())
-            return;
-        RunLoop::main().post([weak, path, failure] {
-            if (auto state = weak.lock())
-                state->didFinishDownload(path, failure);
-        });
-    }).detach();
+    TransferSpec transferSpec;
+    transferSpec.url = url;
+    transferSpec.streamData = true;
+    std::weak_ptr<State> weak = weak_from_this();
+    Transfer::Handlers handlers;
+    handlers.response = [weak](const URLResponse& response) {
+        if (auto state = weak.lock())
+            state->didReceiveResponse(response);
+    };
+    handlers.data = [weak](std::string_view piece) {
+        if (auto state = weak.lock())
+            state->didReceiveData(piece);
+    };
+    handlers.finish = [weak](const URLResponse&, std::string) {
+        if (auto state = weak.lock()) {
+            state->transfer = 0;
+            state->didFinish();
+        }
+    };
+    handlers.fail = [weak](const URLError& failure) {
+        if (auto state = weak.lock()) {
+            state->transfer = 0;
+            state->fail(failure.description());
+        }
+    };
+    transfer = Transfer::start(std::move(transferSpec), idleTimeout, std::move(handlers));
 }
 
-void StreamPlayer::State::didFinishDownload(std::string path, std::string failure)
+void StreamPlayer::State::didReceiveResponse(const URLResponse& response)
 {
-    if (failure.empty()) {
-        player = AudioPlayer::create(path);
-        if (!player)
-            failure = "the file does not decode";
-    }
-    if (!failure.empty()) {
-        status = Status::Failed;
-        error = failure;
-        log("stream %@ failed: %@", url, failure);
+    if (response.statusCode < 200 || response.statusCode > 299) {
+        fail(format("HTTP status %ld", response.statusCode));
         return;
     }
-    status = Status::ReadyToPlay;
-    player->setFinishHandler([weak = weak_from_this()](AudioPlayer&, bool) {
-        if (auto state = weak.lock()) {
-            state->atEnd = true;
-            state->wantsPlay = false;
+    expectedLength = response.expectedContentLength;
+}
+
+void StreamPlayer::State::didReceiveData(std::string_view piece)
+{
+    if (status == Status::Failed)
+        return;
+    if (decoder) {
+        decoder->append(piece);
+        advance();
+        return;
+    }
+    head.append(piece);
+    auto kind = StreamDecoder::sniff(head);
+    if (kind == StreamDecoder::Kind::NeedMoreData)
+        return;
+    decoder = StreamDecoder::create(kind);
+    if (!decoder) {
+        fail("the data is not a WAV or MP3 file");
+        return;
+    }
+    decoder->setExpectedLength(expectedLength);
+    decoder->append(head);
+    head.clear();
+    advance();
+}
+
+void StreamPlayer::State::didFinish()
+{
+    if (status == Status::Failed)
+        return;
+    if (!decoder) {
+        fail("the data is not a WAV or MP3 file");
+        return;
+    }
+    decoder->finishInput();
+    advance();
+}
+
+void StreamPlayer::State::advance()
+{
+    if (status == Status::Loading) {
+        if (!decoder->prepare()) {
+            if (decoder->hasFailed())
+                fail(decoder->error());
+            return;
         }
+        becomeReady();
+    }
+    decodeAhead();
+}
+
+void StreamPlayer::State::becomeReady()
+{
+    status = Status::ReadyToPlay;
+    std::weak_ptr<State> weak = weak_from_this();
+    queue = std::make_shared<DecodedFrameQueue>(decoder->sampleRate(), decoder->channels(), [weak] {
+        if (auto state = weak.lock())
+            state->decodeAhead();
     });
-    if (pendingSeek)
-        player->setCurrentTime(*pendingSeek);
+    source = std::make_shared<PlaybackSource>(queue, [weak] {
+        if (auto state = weak.lock())
+            state->didReachEnd();
+    });
+    if (auto seconds = std::exchange(pendingSeek, std::nullopt))
+        seekTo(*seconds);
+    if (wantsPlay && source)
+        device->mixer().add(source);
+}
+
+// Keeps the queue a few seconds ahead of playback, from where the queue says playback goes on.
+void StreamPlayer::State::decodeAhead()
+{
+    if (!queue || status == Status::Failed)
+        return;
+    int64_t next = queue->endFrame();
+    if (next != decodedFrame) {
+        decoder->seek(next);
+        decodedFrame = next;
+    }
+    auto channels = static_cast<size_t>(decoder->channels());
+    for (int64_t wanted = queue->framesWanted(); wanted > 0; wanted = queue->framesWanted()) {
+        std::vector<float> chunk(static_cast<size_t>(std::min<int64_t>(wanted, decodeChunkFrames)) * channels);
+        size_t decoded = decoder->decode(chunk.data(), chunk.size() / channels);
+        if (decoded == 0)
+            break;
+        chunk.resize(decoded * channels);
+        int64_t first = decodedFrame;
+        decodedFrame += static_cast<int64_t>(decoded);
+        // Refused when the device's side moved elsewhere meanwhile; it asks again from there.
+        if (!queue->push(first, std::move(chunk)))
+            return;
+    }
+    if (decoder->hasFailed())
+        fail(decoder->error());
+    else if (decoder->atEnd())
+        queue->pushEnd(decodedFrame);
+}
+
+void StreamPlayer::State::seekTo(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0)
+        seconds = 0;
+    if (auto frames = decoder->frames())
+        seconds = std::min(seconds, static_cast<double>(*frames) / decoder->sampleRate());
+    atEnd = false;
+    queue->restartAt(static_cast<int64_t>(std::floor(seconds * decoder->sampleRate())));
+    source->setCurrentTime(seconds);
+    decodeAhead();
+}
+
+void StreamPlayer::State::didReachEnd()
+{
+    if (!source || !wantsPlay || device->mixer().contains(source.get()))
+        return;
+    atEnd = true;
+    wantsPlay = false;
+}
+
+void StreamPlayer::State::fail(std::string failure)
+{
+    if (status == Status::Failed)
+        return;
+    status = Status::Failed;
+    error = std::move(failure);
+    log("stream %@ failed: %@", url, error);
+    if (transfer)
+        Transfer::cancel(std::exchange(transfer, 0));
+    if (source)
+        device->mixer().remove(source.get());
+    source.reset();
+    queue.reset();
+    decoder.reset();
+    head.clear();
+    atEnd = false;
     pendingSeek.reset();
-    if (wantsPlay)
-        player->play();
 }
 
 StreamPlayer::StreamPlayer(std::string url)
@@ -167,16 +245,18 @@ StreamPlayer::~StreamPlayer() = default;
 
 void StreamPlayer::play()
 {
-    m_state->wantsPlay = true;
-    if (m_state->player && !m_state->atEnd)
-        m_state->player->play();
+    auto& state = *m_state;
+    state.wantsPlay = true;
+    if (state.source && !state.atEnd)
+        state.device->mixer().add(state.source);
 }
 
 void StreamPlayer::pause()
 {
-    m_state->wantsPlay = false;
-    if (m_state->player)
-        m_state->player->pause();
+    auto& state = *m_state;
+    state.wantsPlay = false;
+    if (state.source)
+        state.device->mixer().remove(state.source.get());
 }
 
 bool StreamPlayer::isPlaying() const
@@ -187,27 +267,35 @@ bool StreamPlayer::isPlaying() const
 double StreamPlayer::currentTime() const
 {
     auto& state = *m_state;
-    if (!state.player)
+    if (!state.source)
         return state.pendingSeek.value_or(0.0);
-    return state.atEnd ? state.player->duration() : state.player->currentTime();
+    if (state.atEnd)
+        return duration().value_or(state.source->currentTime());
+    return state.source->currentTime();
 }
 
 std::optional<double> StreamPlayer::duration() const
 {
-    if (!m_state->player)
+    auto& state = *m_state;
+    if (!state.source)
         return std::nullopt;
-    return m_state->player->duration();
+    auto frames = state.decoder->frames();
+    if (!frames)
+        return std::nullopt;
+    return static_cast<double>(*frames) / state.decoder->sampleRate();
 }
 
 void StreamPlayer::seek(double seconds)
 {
     auto& state = *m_state;
-    if (!state.player) {
-        state.pendingSeek = seconds;
+    if (!state.source) {
+        if (state.status == Status::Loading)
+            state.pendingSeek = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
         return;
     }
-    state.atEnd = false;
-    state.player->setCurrentTime(seconds);
+    state.seekTo(seconds);
+    if (state.wantsPlay && state.source)
+        state.device->mixer().add(state.source);
 }
 
 StreamPlayer::Status StreamPlayer::status() const

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,60 @@ inline void writeWav(const std::string& path, int rate, int channels, int64_t fr
     }
     sf_writef_float(file, samples.data(), frames);
     sf_close(file);
+}
+
+constexpr int tracedRate = 44100;
+
+struct WavShape {
+    int sampleRate { 44100 };
+    int channels { 2 };
+    int bits { 16 };
+    // What the header says the data size is (none: the real size).
+    std::optional<uint32_t> dataSizeField {};
+};
+
+// A canonical 44-byte-header WAV file of frames frames; sample(f, c) is the raw sample value.
+inline std::string wavFile(const WavShape& shape, int64_t frames, const std::function<int(int64_t, int)>& sample)
+{
+    auto put = [](std::string& s, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            s.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    uint32_t blockAlign = static_cast<uint32_t>(shape.channels * shape.bits / 8);
+    auto dataSize = static_cast<uint32_t>(frames * blockAlign);
+    std::string wav = "RIFF";
+    put(wav, 36 + dataSize, 4);
+    wav += "WAVEfmt ";
+    put(wav, 16, 4);
+    put(wav, 1, 2);
+    put(wav, static_cast<uint32_t>(shape.channels), 2);
+    put(wav, static_cast<uint32_t>(shape.sampleRate), 4);
+    put(wav, static_cast<uint32_t>(shape.sampleRate) * blockAlign, 4);
+    put(wav, blockAlign, 2);
+    put(wav, static_cast<uint32_t>(shape.bits), 2);
+    wav += "data";
+    put(wav, shape.dataSizeField.value_or(dataSize), 4);
+    for (int64_t f = 0; f < frames; ++f) {
+        for (int c = 0; c < shape.channels; ++c)
+            put(wav, static_cast<uint32_t>(sample(f, c)), shape.bits / 8);
+    }
+    return wav;
+}
+
+// 16-bit stereo at tracedRate (the null device's rate) whose two samples name their frame, so that every frame
+// played can be traced back to its place in the file (no sample is 0).
+inline std::string tracedWav(double seconds)
+{
+    return wavFile({}, std::llround(seconds * tracedRate), [](int64_t f, int c) { return static_cast<int>(c == 0 ? 1 + f % 16384 : 1 + f / 16384); });
+}
+
+inline int64_t tracedFrame(const float* frame)
+{
+    auto left = std::lround(frame[0] * 32768.0f);
+    auto right = std::lround(frame[1] * 32768.0f);
+    if (left == 0 && right == 0)
+        return -1;
+    return (right - 1) * 16384 + (left - 1);
 }
 
 // The sample a recorder turns into the unsigned byte b.

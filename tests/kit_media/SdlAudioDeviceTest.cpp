@@ -4,7 +4,9 @@
 #include "kit/media/AudioPlayer.h"
 #include "kit/media/AudioRecorder.h"
 #include "kit/media/SdlAudioDevice.h"
+#include "kit/media/StreamPlayer.h"
 #include "tests/kit_media/MediaTestSupport.h"
+#include "tests/support/LoopbackServer.h"
 
 using namespace kit;
 using namespace media_test;
@@ -94,6 +96,38 @@ TEST_F(SdlAudioDeviceTest, PlaysAFileToItsEndThroughSdl)
     for (float v : played)
         loudest = std::max(loudest, std::abs(v));
     EXPECT_NEAR(loudest, 99 / 200.0f, 1e-3) << "the file's samples reached the device";
+}
+
+// The disk driver plays faster than the paced server sends, so playback keeps running dry and
+// resuming while frames cross from the main thread to SDL's: none may be lost or doubled.
+TEST_F(SdlAudioDeviceTest, StreamsAFileThatArrivesSlowerThanItPlays)
+{
+    auto device = SdlAudioDevice::create();
+    ASSERT_TRUE(device) << SDL_GetError();
+    ASSERT_EQ(device->playbackSpec(), (AudioSpec { tracedRate, 2 }));
+    AudioDevice::setShared(device);
+    test_support::LoopbackServer server;
+    auto wav = tracedWav(1.5);
+    server.set("/read.wav", { .body = wav, .bytesPerSecond = 400e3 });
+    auto player = std::make_unique<StreamPlayer>(server.url("/read.wav"));
+    player->play();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !player->isPlaying(); }, 20.0));
+    EXPECT_EQ(player->status(), StreamPlayer::Status::ReadyToPlay) << player->error();
+    EXPECT_DOUBLE_EQ(player->currentTime(), 1.5);
+    AudioDevice::setShared(nullptr);
+    player = nullptr;
+    device = nullptr;
+
+    std::ifstream out(temp.file("out.raw"), std::ios::binary);
+    std::vector<int64_t> played;
+    float frame[2];
+    while (out.read(reinterpret_cast<char*>(frame), sizeof frame)) {
+        if (auto index = tracedFrame(frame); index >= 0)
+            played.push_back(index);
+    }
+    ASSERT_EQ(played.size(), static_cast<size_t>(tracedRate * 3 / 2));
+    for (size_t i = 0; i < played.size(); ++i)
+        ASSERT_EQ(played[i], static_cast<int64_t>(i));
 }
 
 TEST_F(SdlAudioDeviceTest, DefaultDeviceFollowsTheEnvironment)
