@@ -9,6 +9,7 @@
 
 #include "kit/core/RunLoop.h"
 #include "kit/render/Image.h"
+#include "kit/store/Paths.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -19,6 +20,14 @@
 #include "kit/ui/Slider.h"
 #include "kit/ui/ViewRenderer.h"
 #include "kit/ui/Window.h"
+#include "models/Login.h"
+#include "models/ReadingEntryLists.h"
+#include "review/RecReadInViewController.h"
+#include "server/ReadingServer.h"
+#include "support/Settings.h"
+
+#include <filesystem>
+#include <httplib.h>
 
 using namespace kit;
 
@@ -113,25 +122,27 @@ double memcpyMicroseconds(std::vector<unsigned char>& from, std::vector<unsigned
 
 }
 
-static void BM_FullRepaintBusyScreen(benchmark::State& state)
+// Repaints the whole window at 2x as long as the benchmark asks, and reports the mean frame time
+// and its ratio to a memcpy of the same frame buffer. RENDER_BENCH_PNG=<prefix> writes the
+// first frame to <prefix><name>.png.
+static void measureRepaint(benchmark::State& state, Window& window, const char* name)
 {
-    auto window = busyScreen();
-    int width = 750;
-    int height = 1334;
+    int width = int(window.frame().width() * 2);
+    int height = int(window.frame().height() * 2);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     size_t bytes = size_t(cairo_image_surface_get_stride(surface)) * size_t(height);
     std::vector<unsigned char> from(bytes, 1);
     std::vector<unsigned char> to(bytes, 0);
-    ViewRenderer::renderWindow(*window, surface);
+    ViewRenderer::renderWindow(window, surface);
     if (const char* png = std::getenv("RENDER_BENCH_PNG"))
-        cairo_surface_write_to_png(surface, png);
+        cairo_surface_write_to_png(surface, (std::string(png) + name + ".png").c_str());
     double copy = memcpyMicroseconds(from, to);
     double total = 0;
     int64_t frames = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        window->markNeedsDisplay();
-        ViewRenderer::renderWindow(*window, surface);
+        window.markNeedsDisplay();
+        ViewRenderer::renderWindow(window, surface);
         total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         ++frames;
     }
@@ -141,9 +152,82 @@ static void BM_FullRepaintBusyScreen(benchmark::State& state)
     state.counters["memcpy_us"] = copy;
     state.counters["ratio_to_memcpy"] = frame / copy;
     cairo_surface_destroy(surface);
+}
+
+static void BM_FullRepaintBusyScreen(benchmark::State& state)
+{
+    auto window = busyScreen();
+    measureRepaint(state, *window, "busy");
     window->setRootViewController(nullptr);
 }
 BENCHMARK(BM_FullRepaintBusyScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The reading detail page as a reading list opens it: a rated reading of a long article with a
+// long comment, its picture loaded from the stand-in server (started once, in a temporary folder
+// that is gone again before anything is measured). Null when the server has no such reading.
+static Window* detailPageWindow()
+{
+    static std::shared_ptr<Window> window = []() -> std::shared_ptr<Window> {
+        namespace fs = std::filesystem;
+        std::string folder = (fs::temp_directory_path() / "tamsola-bench-XXXXXX").string();
+        if (!mkdtemp(folder.data()))
+            return nullptr;
+        Paths::setHome(folder + "/home");
+        standin::ReadingServer server;
+        server.setLogging(false);
+        server.start(folder + "/server");
+        tamsola::Settings settings;
+        settings.serverBaseUrl = server.baseUrl();
+        tamsola::Settings::setCurrent(settings);
+        RunLoop::main().adoptCurrentThread();
+
+        httplib::Client client("127.0.0.1", server.port());
+        Value entry;
+        for (int page = 1; page <= 5 && entry.isNil(); ++page) {
+            auto reply = client.Get("/api/rank.json?teacher_id=1&subject_id=0&district_id=0&school_id=0&grade_id=0&team_class_id=0&rank_list=all&page="
+                + std::to_string(page));
+            auto entries = reply ? Value::parseJson(reply->body) : std::nullopt;
+            for (size_t i = 0; entries && i < entries->count(); ++i) {
+                if ((*entries)[i]["id"].integerValue() == 9)
+                    entry = (*entries)[i];
+            }
+        }
+        std::shared_ptr<Window> shown;
+        if (!entry.isNil()) {
+            Screen::main().setSize({ 375, 667 });
+            shown = make<Window>();
+            auto navigation = make<NavigationController>(make<ViewController>());
+            shown->setRootViewController(navigation);
+            shown->makeKeyAndVisible();
+            auto page = make<tamsola::RecReadInViewController>();
+            page->setEntry(tamsola::ReadingEntryLists::parseEntry(entry, tamsola::RuleSet::M));
+            page->comment->comment = "出师表好长，我读了三遍，每一遍都有新的体会，下次还要读得更有感情一些。";
+            page->idd = 1;
+            page->is_teacher = "true";
+            page->isRank = "YES";
+            navigation->pushViewController(page, Animated::No);
+            shown->layoutPass();
+            RunLoop::main().runUntil([&] { return page->bgImageView->image() != nullptr; }, 20);
+        }
+        server.stop();
+        Paths::resetHome();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        return shown;
+    }();
+    return window.get();
+}
+
+static void BM_FullRepaintDetailPage(benchmark::State& state)
+{
+    auto* window = detailPageWindow();
+    if (!window) {
+        state.SkipWithError("no detail page: the stand-in server did not start or has no reading 9");
+        return;
+    }
+    measureRepaint(state, *window, "detail");
+}
+BENCHMARK(BM_FullRepaintDetailPage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 static void BM_FrameBufferMemcpy(benchmark::State& state)
 {

@@ -9,6 +9,8 @@ class SystemClock;
 class ManualClock;
 struct Color;
 enum class TimeZone;
+enum class Language;
+class Localization;
 struct Point;
 struct Size;
 struct Rect;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <iosfwd>
+
 namespace kit {
 
 // Widens a single-precision constant the way the layout rules use them: W / f32(3.335).
@@ -61,5 +63,11 @@ struct EdgeInsets {
     double right { 0 };
     bool operator==(const EdgeInsets&) const = default;
 };
+
+// Readable forms for logs and test failures: "(x, y)", "(w x h)", "(x, y, w, h)", "{t, l, b, r}".
+std::ostream& operator<<(std::ostream&, const Point&);
+std::ostream& operator<<(std::ostream&, const Size&);
+std::ostream& operator<<(std::ostream&, const Rect&);
+std::ostream& operator<<(std::ostream&, const EdgeInsets&);
 
 }

@@ -1,5 +1,6 @@
 #include "kit/net/ImageLoader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,7 @@ std::shared_ptr<ImageLoader> ImageLoader::create(std::string cacheFolder)
 ImageLoader::~ImageLoader()
 {
     cancelAll();
+    clearMemory();
 }
 
 void ImageLoader::cancelAll()
@@ -97,7 +99,7 @@ std::string ImageLoader::cacheFolder() const
 void ImageLoader::setMemoryCapacity(size_t bytes)
 {
     m_memoryCapacity = bytes;
-    remember({}, nullptr);
+    trim();
 }
 
 std::string ImageLoader::cachePathForURL(const std::string& url) const
@@ -114,10 +116,30 @@ WorkQueue& ImageLoader::io()
     return *m_io;
 }
 
-std::shared_ptr<Image> ImageLoader::imageFromMemoryCache(const std::string& url)
+namespace {
+
+// Whether a kept bitmap serves a view needing `needed` pixels (an empty size: the full picture).
+bool isEnough(const Image& image, Size needed)
+{
+    if (!image.isReduced())
+        return true;
+    return needed.width > 0 && needed.height > 0 && image.pixelWidth() >= needed.width && image.pixelHeight() >= needed.height;
+}
+
+// What serves both of two needs.
+Size wider(Size a, Size b)
+{
+    if (a.width <= 0 || a.height <= 0 || b.width <= 0 || b.height <= 0)
+        return {};
+    return { std::max(a.width, b.width), std::max(a.height, b.height) };
+}
+
+}
+
+std::shared_ptr<Image> ImageLoader::imageFromMemoryCache(const std::string& url, Size neededPixels)
 {
     auto it = m_memory.find(url);
-    if (it == m_memory.end())
+    if (it == m_memory.end() || !isEnough(*it->second.image, neededPixels))
         return nullptr;
     m_recent.splice(m_recent.begin(), m_recent, it->second.position);
     return it->second.image;
@@ -125,6 +147,8 @@ std::shared_ptr<Image> ImageLoader::imageFromMemoryCache(const std::string& url)
 
 void ImageLoader::clearMemory()
 {
+    for (auto& [url, cached] : m_memory)
+        cached.image->setCostObserver(nullptr);
     m_memory.clear();
     m_recent.clear();
     m_memoryUsed = 0;
@@ -132,15 +156,21 @@ void ImageLoader::clearMemory()
 
 uint64_t ImageLoader::loadImage(const std::string& url, Completion completion)
 {
+    return loadImage(url, {}, std::move(completion));
+}
+
+uint64_t ImageLoader::loadImage(const std::string& url, Size neededPixels, Completion completion)
+{
     uint64_t id = m_nextLoad++;
     m_loads.emplace(id, url);
     auto [it, isNew] = m_pending.try_emplace(url);
     it->second.waiters.emplace_back(id, std::move(completion));
+    it->second.needed = isNew ? neededPixels : wider(it->second.needed, neededPixels);
     if (!isNew)
         return id;
     net::NetworkActivity::begin();
     std::weak_ptr<ImageLoader> weak = weak_from_this();
-    if (auto image = imageFromMemoryCache(url)) {
+    if (auto image = imageFromMemoryCache(url, neededPixels)) {
         RunLoop::main().post([weak, url, image] {
             if (auto self = weak.lock())
                 self->finish(url, image);
@@ -170,11 +200,13 @@ void ImageLoader::cancel(uint64_t loadId)
 
 void ImageLoader::lookOnDisk(const std::string& url)
 {
+    auto pending = m_pending.find(url);
+    Size needed = pending != m_pending.end() ? pending->second.needed : Size {};
     std::weak_ptr<ImageLoader> weak = weak_from_this();
-    io().async([weak, url, path = cachePathForURL(url)] {
+    io().async([weak, url, needed, path = cachePathForURL(url)] {
         std::shared_ptr<Image> image;
         if (auto bytes = readFile(path))
-            image = Image::decode(*bytes);
+            image = Image::decode(*bytes, needed);
         RunLoop::main().post([weak, url, image] {
             auto self = weak.lock();
             if (!self)
@@ -205,8 +237,10 @@ void ImageLoader::download(const std::string& url)
             return;
         }
         auto folder = self->cacheFolder();
-        self->io().async([weak, url, folder, path = self->cachePathForURL(url), body = std::move(body)] {
-            auto image = Image::decode(body);
+        auto waiting = self->m_pending.find(url);
+        Size needed = waiting != self->m_pending.end() ? waiting->second.needed : Size {};
+        self->io().async([weak, url, folder, needed, path = self->cachePathForURL(url), body = std::move(body)] {
+            auto image = Image::decode(body, needed);
             if (image)
                 writeFileAtomically(folder, path, body);
             RunLoop::main().post([weak, url, image] {
@@ -241,24 +275,42 @@ void ImageLoader::finish(const std::string& url, std::shared_ptr<Image> image)
 
 void ImageLoader::remember(const std::string& url, std::shared_ptr<Image> image)
 {
-    if (image) {
-        auto cost = static_cast<size_t>(image->pixelWidth()) * static_cast<size_t>(image->pixelHeight()) * 4;
-        auto existing = m_memory.find(url);
-        if (existing != m_memory.end()) {
-            m_memoryUsed -= existing->second.cost;
-            m_recent.erase(existing->second.position);
-            m_memory.erase(existing);
-        }
-        m_recent.push_front(url);
-        m_memory[url] = Cached { std::move(image), cost, m_recent.begin() };
-        m_memoryUsed += cost;
-    }
-    while (m_memoryUsed > m_memoryCapacity && !m_recent.empty()) {
-        auto oldest = m_memory.find(m_recent.back());
-        m_memoryUsed -= oldest->second.cost;
-        m_memory.erase(oldest);
-        m_recent.pop_back();
-    }
+    if (auto existing = m_memory.find(url); existing != m_memory.end())
+        forget(existing);
+    size_t cost = image->memoryCost();
+    std::weak_ptr<ImageLoader> weak = weak_from_this();
+    image->setCostObserver([weak, url](std::ptrdiff_t change) {
+        if (auto self = weak.lock())
+            self->costChanged(url, change);
+    });
+    m_recent.push_front(url);
+    m_memory[url] = Cached { std::move(image), cost, m_recent.begin() };
+    m_memoryUsed += cost;
+    trim();
+}
+
+void ImageLoader::costChanged(const std::string& url, std::ptrdiff_t change)
+{
+    auto it = m_memory.find(url);
+    if (it == m_memory.end())
+        return;
+    it->second.cost = static_cast<size_t>(static_cast<std::ptrdiff_t>(it->second.cost) + change);
+    m_memoryUsed = static_cast<size_t>(static_cast<std::ptrdiff_t>(m_memoryUsed) + change);
+    trim();
+}
+
+void ImageLoader::forget(std::unordered_map<std::string, Cached>::iterator it)
+{
+    it->second.image->setCostObserver(nullptr);
+    m_memoryUsed -= it->second.cost;
+    m_recent.erase(it->second.position);
+    m_memory.erase(it);
+}
+
+void ImageLoader::trim()
+{
+    while (m_memoryUsed > m_memoryCapacity && !m_recent.empty())
+        forget(m_memory.find(m_recent.back()));
 }
 
 }

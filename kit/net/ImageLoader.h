@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -10,17 +11,21 @@
 #include <vector>
 
 #include "kit/core/Forward.h"
+#include "kit/core/Geometry.h"
 #include "kit/render/Forward.h"
 
 namespace kit {
 
-// Loads images by URL with a memory cache (least recently used first out, bounded by decoded
-// bytes) and a disk cache (one file of the original bytes per URL, named by a stable hash of
-// the URL text, in the cache folder). A load looks in memory, then on disk (read and decoded on
-// a background thread), then fetches the URL on the network worker (2xx replies only) and keeps
-// what decodes. Several loads of one URL share one fetch. Completions run on the main thread,
-// never inside the call, with a null image when the URL is empty or not valid, the fetch fails,
-// or the bytes are no PNG or JPEG. Main thread only.
+// Loads images by URL with a memory cache (least recently used first out, bounded by the bytes
+// of the decoded bitmaps and of every resampled copy drawing keeps of them) and a disk cache
+// (one file of the original bytes per URL, named by a stable hash of the URL text, in the cache
+// folder). A load looks in memory, then on disk (read and decoded on a background thread), then
+// fetches the URL on the network worker (2xx replies only) and keeps what decodes. A load may
+// say how many pixels its view needs: a JPEG is then decoded no larger than that allows, and a
+// kept bitmap serves later loads that need no more. Several loads of one URL share one fetch.
+// Completions run on the main thread, never inside the call, with a null image when the URL is
+// empty or not valid, the fetch fails, or the bytes are no PNG or JPEG within the pixel budget
+// (Image::maximumPixels). Main thread only (drawing, which makes the resampled copies, too).
 class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
 public:
     using Completion = std::function<void(std::shared_ptr<Image>)>;
@@ -36,8 +41,12 @@ public:
     void setMemoryCapacity(size_t bytes);
     std::string cachePathForURL(const std::string& url) const;
 
-    std::shared_ptr<Image> imageFromMemoryCache(const std::string& url);
+    // The kept bitmap of url when it has at least neededPixels (an empty size: the full picture).
+    std::shared_ptr<Image> imageFromMemoryCache(const std::string& url, Size neededPixels = {});
     [[nodiscard]] uint64_t loadImage(const std::string& url, Completion);
+    [[nodiscard]] uint64_t loadImage(const std::string& url, Size neededPixels, Completion);
+    // Bytes the memory cache holds now.
+    size_t memoryUsed() const { return m_memoryUsed; }
     // The completion of that load will not run.
     void cancel(uint64_t loadId);
     void clearMemory();
@@ -50,6 +59,8 @@ private:
     struct Pending {
         std::vector<std::pair<uint64_t, Completion>> waiters;
         uint64_t transfer { 0 };
+        // The most any waiter needs (empty: the full picture), when the decoding starts.
+        Size needed;
     };
     struct Cached {
         std::shared_ptr<Image> image;
@@ -61,6 +72,9 @@ private:
     void download(const std::string& url);
     void finish(const std::string& url, std::shared_ptr<Image>);
     void remember(const std::string& url, std::shared_ptr<Image>);
+    void costChanged(const std::string& url, std::ptrdiff_t change);
+    void forget(std::unordered_map<std::string, Cached>::iterator);
+    void trim();
     WorkQueue& io();
 
     std::string m_cacheFolder;

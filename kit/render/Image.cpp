@@ -29,27 +29,61 @@ Image::~Image()
         cairo_surface_destroy(m_surface);
 }
 
+namespace {
+
+size_t surfaceBytes(cairo_surface_t* surface)
+{
+    return size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface));
+}
+
+}
+
 cairo_surface_t* Image::scaledSurface(int width, int height) const
 {
-    std::lock_guard lock(m_scaledMutex);
-    for (auto& scaled : m_scaled) {
-        if (scaled.width == width && scaled.height == height)
-            return scaled.surface;
+    std::function<void(std::ptrdiff_t)> observer;
+    std::ptrdiff_t change = 0;
+    cairo_surface_t* surface = nullptr;
+    {
+        std::lock_guard lock(m_scaledMutex);
+        for (auto& scaled : m_scaled) {
+            if (scaled.width == width && scaled.height == height)
+                return scaled.surface;
+        }
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, double(width) / pixelWidth(), double(height) / pixelHeight());
+        cairo_set_source_surface(cr, m_surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        if (m_scaled.size() >= 4) {
+            change -= static_cast<std::ptrdiff_t>(surfaceBytes(m_scaled.front().surface));
+            cairo_surface_destroy(m_scaled.front().surface);
+            m_scaled.erase(m_scaled.begin());
+        }
+        m_scaled.push_back({ width, height, surface });
+        change += static_cast<std::ptrdiff_t>(surfaceBytes(surface));
+        observer = m_costObserver;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, double(width) / pixelWidth(), double(height) / pixelHeight());
-    cairo_set_source_surface(cr, m_surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    if (m_scaled.size() >= 4) {
-        cairo_surface_destroy(m_scaled.front().surface);
-        m_scaled.erase(m_scaled.begin());
-    }
-    m_scaled.push_back({ width, height, surface });
+    if (observer && change != 0)
+        observer(change);
     return surface;
+}
+
+size_t Image::memoryCost() const
+{
+    std::lock_guard lock(m_scaledMutex);
+    size_t bytes = surfaceBytes(m_surface);
+    for (auto& scaled : m_scaled)
+        bytes += surfaceBytes(scaled.surface);
+    return bytes;
+}
+
+void Image::setCostObserver(std::function<void(std::ptrdiff_t)> observer)
+{
+    std::lock_guard lock(m_scaledMutex);
+    m_costObserver = std::move(observer);
 }
 
 std::shared_ptr<Image> Image::fromSurface(cairo_surface_t* surface, double scale)
@@ -105,8 +139,24 @@ cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length)
     return CAIRO_STATUS_SUCCESS;
 }
 
+bool withinBudget(uint64_t width, uint64_t height)
+{
+    return width > 0 && height > 0 && width * height <= uint64_t(Image::maximumPixels);
+}
+
+uint32_t bigEndian32(std::string_view bytes, size_t offset)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
+    return value;
+}
+
 cairo_surface_t* decodePng(std::string_view bytes)
 {
+    // The header chunk comes first: its width and height follow the signature, length and type.
+    if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR" || !withinBudget(bigEndian32(bytes, 16), bigEndian32(bytes, 20)))
+        return nullptr;
     PngReader reader { bytes };
     cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readPng, &reader);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -128,7 +178,20 @@ void jpegFail(j_common_ptr info)
 
 void jpegSilence(j_common_ptr, int) { }
 
-cairo_surface_t* decodeJpeg(std::string_view bytes)
+// The eighths (1 to 8) at which a picture of `full` pixels stays at least `needed` in both
+// directions, as few as possible; 8 when nothing is needed.
+unsigned jpegScale(Size full, Size needed)
+{
+    if (needed.width <= 0 || needed.height <= 0)
+        return 8;
+    for (unsigned eighths = 1; eighths < 8; ++eighths) {
+        if (std::ceil(full.width * eighths / 8) >= needed.width && std::ceil(full.height * eighths / 8) >= needed.height)
+            return eighths;
+    }
+    return 8;
+}
+
+cairo_surface_t* decodeJpeg(std::string_view bytes, Size needed, bool& reduced)
 {
     jpeg_decompress_struct info;
     JpegError error;
@@ -148,12 +211,19 @@ cairo_surface_t* decodeJpeg(std::string_view bytes)
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
-    info.out_color_space = JCS_EXT_BGRX;
-    jpeg_start_decompress(&info);
-    if (info.output_width == 0 || info.output_height == 0 || info.output_width > 16384 || info.output_height > 16384) {
+    if (!withinBudget(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
+    info.out_color_space = JCS_EXT_BGRX;
+    info.scale_num = jpegScale({ double(info.image_width), double(info.image_height) }, needed);
+    info.scale_denom = 8;
+    jpeg_start_decompress(&info);
+    if (info.output_width == 0 || info.output_height == 0) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    reduced = info.output_width < info.image_width || info.output_height < info.image_height;
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(info.output_width), int(info.output_height));
     unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
@@ -214,16 +284,19 @@ std::map<std::string, std::shared_ptr<Image>>& namedCache()
 
 }
 
-std::shared_ptr<Image> Image::decode(std::string_view bytes)
+std::shared_ptr<Image> Image::decode(std::string_view bytes, Size neededPixels)
 {
     cairo_surface_t* surface = nullptr;
+    bool reduced = false;
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0)
         surface = decodePng(bytes);
     else if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xD8)
-        surface = decodeJpeg(bytes);
+        surface = decodeJpeg(bytes, neededPixels, reduced);
     if (!surface)
         return nullptr;
-    return std::shared_ptr<Image>(new Image(surface, 1));
+    auto image = std::shared_ptr<Image>(new Image(surface, 1));
+    image->m_reduced = reduced;
+    return image;
 }
 
 std::string Image::resourcesDirectory()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,8 +23,13 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    // PNG or JPEG bytes; null when the bytes are not a decodable image. Scale 1.
-    static std::shared_ptr<Image> decode(std::string_view bytes);
+    // The most pixels a picture may have: a small file can declare an enormous one, which is
+    // refused before anything is decoded.
+    static constexpr int64_t maximumPixels = int64_t(4096) * 4096;
+    // PNG or JPEG bytes; null when the bytes are not a decodable image or declare more than
+    // maximumPixels. Scale 1. A JPEG is decoded scaled down (by the decoder, in eighths) as far
+    // as it stays at least `neededPixels` in both directions; an empty size keeps the full size.
+    static std::shared_ptr<Image> decode(std::string_view bytes, Size neededPixels = {});
     // An image from resources/images: NAME@2x.png, NAME.png or NAME.svg (SVG drawn at 2x).
     // Cached; null when there is no such image.
     static std::shared_ptr<Image> named(const std::string& name);
@@ -37,8 +44,16 @@ public:
     int pixelWidth() const;
     int pixelHeight() const;
     cairo_surface_t* surface() const { return m_surface; }
+    // Whether the bitmap was decoded smaller than the picture the bytes hold.
+    bool isReduced() const { return m_reduced; }
     // The bitmap resampled to a pixel size (kept for the last few sizes asked for).
     cairo_surface_t* scaledSurface(int pixelWidth, int pixelHeight) const;
+    // Bytes held: the bitmap and the resampled copies kept.
+    size_t memoryCost() const;
+    // Hears the change in memoryCost() each time a resampled copy is kept or dropped, on the
+    // thread that drew the image. One observer (the image cache that holds the image); null
+    // removes it.
+    void setCostObserver(std::function<void(std::ptrdiff_t)>);
     // Premultiplied ARGB of one pixel (tests).
     uint32_t pixelAt(int x, int y) const;
 
@@ -46,6 +61,7 @@ private:
     Image(cairo_surface_t* surface, double scale);
     cairo_surface_t* m_surface { nullptr };
     double m_scale { 1 };
+    bool m_reduced { false };
     struct Scaled {
         int width;
         int height;
@@ -53,6 +69,7 @@ private:
     };
     mutable std::mutex m_scaledMutex;
     mutable std::vector<Scaled> m_scaled;
+    std::function<void(std::ptrdiff_t)> m_costObserver;
 };
 
 }

@@ -174,6 +174,14 @@ PangoLayout* TextLayout::layout(std::string_view text, const Font& font, double 
     return cache().get(text, font, width, maxLines, mode, maxHeight, alignment);
 }
 
+Point TextLayout::endOfText(std::string_view text, const Font& font, double width, TextAlignment alignment)
+{
+    PangoLayout* wrapped = layout(text, font, width, 0, LineBreakMode::WordWrap, -1, alignment);
+    PangoRectangle caret;
+    pango_layout_get_cursor_pos(wrapped, static_cast<int>(text.size()), &caret, nullptr);
+    return { double(caret.x) / PANGO_SCALE, double(caret.y) / PANGO_SCALE };
+}
+
 void TextLayout::clearCache()
 {
     cache().clear();

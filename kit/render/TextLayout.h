@@ -26,6 +26,10 @@ public:
     static Size measureLines(std::string_view text, const Font&, Size maxSize, int numberOfLines, LineBreakMode);
     // The height of one line of the font.
     static double lineHeight(const Font&);
+    // Where a caret after the last character of the text stands when the text is wrapped at
+    // width: the left edge and the top of the last line (a line break starts a new, empty one),
+    // relative to the layout's origin.
+    static Point endOfText(std::string_view text, const Font&, double width, TextAlignment);
 
     // A cached layout for drawing: wrapped at width (negative: no wrapping), cut to maxLines
     // (0 = any) and to maxHeight (negative: no limit) with the mode's ellipsis. Owned by the cache.

@@ -245,15 +245,20 @@ void Driver::wait(double seconds)
 
 void Driver::settle()
 {
+    // Clock time given to movement in one go: far more than any animation or fling takes.
+    static constexpr double longestMovement = 30;
     auto& loop = RunLoop::main();
     for (int round = 0; round < 20; ++round) {
         letBackgroundWorkFinish();
         loop.advance(0);
         layout();
-        double now = loop.now();
-        double animationEnd = ViewAnimation::lastAnimationEnd();
-        if (animationEnd > now && animationEnd - now <= 1.0) {
-            wait(animationEnd - now);
+        if (ViewAnimation::anyRunning()) {
+            double limit = loop.now() + longestMovement;
+            while (ViewAnimation::anyRunning() && loop.now() < limit) {
+                loop.advance(frameInterval);
+                letBackgroundWorkFinish();
+                layout();
+            }
             continue;
         }
         if (m_settled() && loop.pendingPosts() == 0)

@@ -64,8 +64,11 @@ public:
     void swipe(Point from, Point to, int steps = 10, double seconds = 0.2);
     // Moves time on by `seconds`, in small steps, letting background work finish at each.
     void wait(double seconds);
-    // Lets background work, posted work and running animations finish.
+    // Lets background work and posted work finish, and everything on screen come to rest: view
+    // animations, scroll offsets gliding or decelerating, the keyboard, pushes and pops. Time
+    // moves on frame by frame while anything moves.
     void settle();
+    static constexpr double frameInterval = 1.0 / 60;
     void advance(double seconds);
     void layout();
 

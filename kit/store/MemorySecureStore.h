@@ -2,7 +2,8 @@
 
 #include <map>
 #include <mutex>
-#include <utility>
+#include <string>
+#include <tuple>
 
 #include "kit/store/SecureStore.h"
 
@@ -19,7 +20,8 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::map<std::pair<std::string, std::string>, std::string> m_secrets;
+    // By installation (home folder), service and account.
+    std::map<std::tuple<std::string, std::string, std::string>, std::string> m_secrets;
 };
 
 }

@@ -1,6 +1,7 @@
 #include "kit/store/PropertyList.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -60,8 +61,9 @@ Node toNode(const Value& value)
     return nullptr;
 }
 
-// Nil for the kinds Value has no form for; containers leave those out.
-Value fromNode(plist_t node)
+// Nil for the kinds Value has no form for; containers leave those out. Clears `readable` when
+// the list holds something no Value can stand for safely.
+Value fromNode(plist_t node, bool& readable)
 {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -80,16 +82,20 @@ Value fromNode(plist_t node)
         return Value(number);
     }
     case PLIST_STRING: {
-        char* raw = nullptr;
-        plist_get_string_val(node, &raw);
-        MallocText text(raw);
-        return Value(std::string(text ? text.get() : ""));
+        // Not plist_get_string_val: it asserts (aborts) on a string holding U+0000.
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        if (!text || std::strlen(text) != length) {
+            readable = false;
+            return {};
+        }
+        return Value(std::string(text, length));
     }
     case PLIST_ARRAY: {
         Value array = Value::array();
         uint32_t size = plist_array_get_size(node);
         for (uint32_t i = 0; i < size; ++i) {
-            if (Value item = fromNode(plist_array_get_item(node, i)); !item.isNil())
+            if (Value item = fromNode(plist_array_get_item(node, i), readable); !item.isNil())
                 array.append(std::move(item));
         }
         return array;
@@ -107,7 +113,7 @@ Value fromNode(plist_t node)
             MallocText key(rawKey);
             if (!item)
                 break;
-            if (Value converted = fromNode(item); !converted.isNil() && key)
+            if (Value converted = fromNode(item, readable); !converted.isNil() && key)
                 dictionary.set(key.get(), std::move(converted));
         }
         std::free(iterator);
@@ -118,19 +124,76 @@ Value fromNode(plist_t node)
     }
 }
 
+uint64_t bigEndian(std::string_view bytes, size_t offset, size_t size)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
+    return value;
+}
+
+// libplist aborts on a binary list whose UTF-16 string (a key or a value) holds U+0000, as soon
+// as that text is asked for. Such a list, and one whose object table cannot be walked, is refused
+// here, before libplist parses it. Objects: a marker byte whose high half 0x6 means UTF-16 text
+// whose low half is the length in code units, or 0xF followed by an integer object (0x1n, then
+// 2^n bytes) holding it.
+bool binaryListIsSafe(std::string_view bytes)
+{
+    constexpr size_t headerSize = 8;
+    constexpr size_t trailerSize = 32;
+    if (bytes.size() < headerSize + trailerSize)
+        return false;
+    size_t trailer = bytes.size() - trailerSize;
+    size_t offsetSize = static_cast<unsigned char>(bytes[trailer + 6]);
+    uint64_t objects = bigEndian(bytes, trailer + 8, 8);
+    uint64_t table = bigEndian(bytes, trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || table < headerSize || table > trailer || objects > (trailer - table) / offsetSize)
+        return false;
+    for (uint64_t i = 0; i < objects; ++i) {
+        uint64_t offset = bigEndian(bytes, static_cast<size_t>(table + i * offsetSize), offsetSize);
+        if (offset < headerSize || offset >= table)
+            return false;
+        unsigned char marker = static_cast<unsigned char>(bytes[offset]);
+        if ((marker & 0xF0) != 0x60)
+            continue;
+        uint64_t start = offset + 1;
+        uint64_t units = marker & 0x0F;
+        if (units == 0x0F) {
+            if (start >= table)
+                return false;
+            unsigned char lengthMarker = static_cast<unsigned char>(bytes[start]);
+            size_t lengthSize = size_t(1) << (lengthMarker & 0x0F);
+            if ((lengthMarker & 0xF0) != 0x10 || lengthSize > 8 || start + 1 + lengthSize > table)
+                return false;
+            units = bigEndian(bytes, static_cast<size_t>(start + 1), lengthSize);
+            start += 1 + lengthSize;
+        }
+        if (units > (table - start) / 2)
+            return false;
+        for (uint64_t unit = 0; unit < units; ++unit) {
+            if (bytes[start + 2 * unit] == 0 && bytes[start + 2 * unit + 1] == 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 }
 
 std::optional<Value> PropertyList::parse(std::string_view bytes)
 {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
+    if (bytes.starts_with("bplist") && !binaryListIsSafe(bytes))
+        return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root)
         return std::nullopt;
     Node owner(root);
-    Value value = fromNode(root);
-    if (value.isNil())
+    bool readable = true;
+    Value value = fromNode(root, readable);
+    if (!readable || value.isNil())
         return std::nullopt;
     return value;
 }

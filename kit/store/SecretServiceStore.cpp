@@ -1,42 +1,50 @@
 #include "kit/store/SecretServiceStore.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include <libsecret/secret.h>
 
 #include "kit/core/Log.h"
+#include "kit/store/Paths.h"
 
 namespace kit {
 
 namespace {
 
+SecretSchema textSchema(const char* name, std::initializer_list<const char*> attributes)
+{
+    SecretSchema schema {};
+    schema.name = name;
+    schema.flags = SECRET_SCHEMA_NONE;
+    size_t i = 0;
+    for (const char* attribute : attributes)
+        schema.attributes[i++] = { attribute, SECRET_SCHEMA_ATTRIBUTE_STRING };
+    return schema;
+}
+
+// Items of this installation: the home folder, the service and the account.
 const SecretSchema* schema()
 {
-    static const SecretSchema s_schema = {
-        "org.tamsola.SecureStore",
-        SECRET_SCHEMA_NONE,
-        {
-            { "service", SECRET_SCHEMA_ATTRIBUTE_STRING },
-            { "account", SECRET_SCHEMA_ATTRIBUTE_STRING },
-            { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING },
-        },
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-    };
+    static const SecretSchema s_schema = textSchema("org.tamsola.InstallationSecret", { "home", "service", "account" });
     return &s_schema;
 }
 
-// The attribute table libsecret takes; the texts stay owned by the caller.
+// Items written before secrets were kept apart by installation: service and account only.
+const SecretSchema* legacySchema()
+{
+    static const SecretSchema s_schema = textSchema("org.tamsola.SecureStore", { "service", "account" });
+    return &s_schema;
+}
+
+// The attribute table libsecret takes; the texts stay owned by the caller. Without a home the
+// table names a legacy item.
 struct Attributes {
-    Attributes(const std::string& service, const std::string& account)
+    Attributes(const std::string* home, const std::string& service, const std::string& account)
         : table(g_hash_table_new(g_str_hash, g_str_equal))
     {
+        if (home)
+            g_hash_table_insert(table, const_cast<char*>("home"), const_cast<char*>(home->c_str()));
         g_hash_table_insert(table, const_cast<char*>("service"), const_cast<char*>(service.c_str()));
         g_hash_table_insert(table, const_cast<char*>("account"), const_cast<char*>(account.c_str()));
     }
@@ -131,23 +139,64 @@ GAsyncResult* SecretServiceStore::runBounded(const Start& start)
     return result;
 }
 
+bool SecretServiceStore::store(Items items, GHashTable* attributes, const std::string& label, const std::string& secret)
+{
+    const SecretSchema* itemSchema = items == Items::Legacy ? legacySchema() : schema();
+    GAsyncResult* result = runBounded([&](GCancellable* cancellable, auto callback, void* data) {
+        secret_password_storev(itemSchema, attributes, SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), cancellable, callback, data);
+    });
+    GError* error = nullptr;
+    bool stored = result && secret_password_store_finish(result, &error);
+    if (result)
+        g_object_unref(result);
+    if (error)
+        g_error_free(error);
+    return stored;
+}
+
+SecretServiceStore::Lookup SecretServiceStore::lookup(Items items, GHashTable* attributes)
+{
+    const SecretSchema* itemSchema = items == Items::Legacy ? legacySchema() : schema();
+    GAsyncResult* result = runBounded([&](GCancellable* cancellable, auto callback, void* data) {
+        secret_password_lookupv(itemSchema, attributes, cancellable, callback, data);
+    });
+    GError* error = nullptr;
+    gchar* found = result ? secret_password_lookup_finish(result, &error) : nullptr;
+    if (result)
+        g_object_unref(result);
+    Lookup answer;
+    answer.answered = result && !error;
+    if (found)
+        answer.secret = std::string(found);
+    secret_password_free(found);
+    if (error)
+        g_error_free(error);
+    return answer;
+}
+
+bool SecretServiceStore::clear(Items items, GHashTable* attributes, bool& cleared)
+{
+    const SecretSchema* itemSchema = items == Items::Legacy ? legacySchema() : schema();
+    GAsyncResult* result = runBounded([&](GCancellable* cancellable, auto callback, void* data) {
+        secret_password_clearv(itemSchema, attributes, cancellable, callback, data);
+    });
+    GError* error = nullptr;
+    cleared = result && secret_password_clear_finish(result, &error);
+    if (result)
+        g_object_unref(result);
+    bool answered = result && !error;
+    if (error)
+        g_error_free(error);
+    return answered;
+}
+
 bool SecretServiceStore::setSecret(const std::string& service, const std::string& account, const std::string& secret)
 {
     std::lock_guard lock(m_mutex);
     if (m_available) {
-        Attributes attributes(service, account);
-        std::string label = service + " (" + account + ")";
-        GAsyncResult* result = runBounded([&](GCancellable* cancellable, auto callback, void* data) {
-            secret_password_storev(schema(), attributes.table, SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
-                cancellable, callback, data);
-        });
-        GError* error = nullptr;
-        bool stored = result && secret_password_store_finish(result, &error);
-        if (result)
-            g_object_unref(result);
-        if (error)
-            g_error_free(error);
-        if (stored)
+        std::string home = Paths::home();
+        Attributes attributes(&home, service, account);
+        if (store(Items::OfThisInstallation, attributes.table, service + " (" + account + ")", secret))
             return true;
         giveUp();
     }
@@ -158,23 +207,24 @@ std::optional<std::string> SecretServiceStore::secret(const std::string& service
 {
     std::lock_guard lock(m_mutex);
     if (m_available) {
-        Attributes attributes(service, account);
-        GAsyncResult* result = runBounded([&](GCancellable* cancellable, auto callback, void* data) {
-            secret_password_lookupv(schema(), attributes.table, cancellable, callback, data);
-        });
-        GError* error = nullptr;
-        gchar* found = result ? secret_password_lookup_finish(result, &error) : nullptr;
-        if (result)
-            g_object_unref(result);
-        if (result && !error) {
-            std::optional<std::string> value;
-            if (found)
-                value = std::string(found);
-            secret_password_free(found);
-            return value;
+        std::string home = Paths::home();
+        Attributes attributes(&home, service, account);
+        Lookup own = lookup(Items::OfThisInstallation, attributes.table);
+        if (own.answered && own.secret)
+            return own.secret;
+        if (own.answered) {
+            // An item from before installations were kept apart becomes this installation's.
+            Attributes legacy(nullptr, service, account);
+            Lookup old = lookup(Items::Legacy, legacy.table);
+            if (old.answered && old.secret) {
+                bool cleared = false;
+                if (store(Items::OfThisInstallation, attributes.table, service + " (" + account + ")", *old.secret))
+                    clear(Items::Legacy, legacy.table, cleared);
+                return old.secret;
+            }
+            if (old.answered)
+                return std::nullopt;
         }
-        if (error)
-            g_error_free(error);
         giveUp();
     }
     return m_memory.secret(service, account);
@@ -185,20 +235,11 @@ bool SecretServiceStore::removeSecret(const std::string& service, const std::str
     std::lock_guard lock(m_mutex);
     bool removed = m_memory.removeSecret(service, account);
     if (m_available) {
-        Attributes attributes(service, account);
-        GAsyncResult* result = runBounded([&](GCancellable* cancellable, auto callback, void* data) {
-            secret_password_clearv(schema(), attributes.table, cancellable, callback, data);
-        });
-        GError* error = nullptr;
-        bool cleared = result && secret_password_clear_finish(result, &error);
-        if (result)
-            g_object_unref(result);
-        if (error) {
-            g_error_free(error);
+        std::string home = Paths::home();
+        Attributes attributes(&home, service, account);
+        bool cleared = false;
+        if (!clear(Items::OfThisInstallation, attributes.table, cleared))
             giveUp();
-        } else if (!result) {
-            giveUp();
-        }
         removed = removed || cleared;
     }
     return removed;

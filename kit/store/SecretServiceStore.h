@@ -9,11 +9,14 @@
 typedef struct _GAsyncResult GAsyncResult;
 typedef struct _GCancellable GCancellable;
 typedef struct _GObject GObject;
+typedef struct _GHashTable GHashTable;
 
 namespace kit {
 
 // Secrets in the desktop's Secret Service (GNOME Keyring, KeePassXC, ...) through libsecret,
-// under the attributes "service" and "account".
+// under the attributes "home" (the installation), "service" and "account". An item of an
+// earlier version, under "service" and "account" only, is still found: the first installation
+// that asks for it takes it over (it is stored again under its home and the old item removed).
 //
 // Every call waits at most `deadline` for the service (plus a short grace for the cancellation),
 // so a missing or hung service never holds up the main thread for long. Without a session bus
@@ -36,6 +39,18 @@ private:
     // not finish; the caller owns the result.
     GAsyncResult* runBounded(const Start&);
     void giveUp();
+    struct Lookup {
+        bool answered { false };
+        std::optional<std::string> secret;
+    };
+    enum class Items {
+        OfThisInstallation,
+        Legacy,
+    };
+    // One call each; false or an unanswered lookup when the service did not answer in time.
+    bool store(Items, GHashTable* attributes, const std::string& label, const std::string& secret);
+    Lookup lookup(Items, GHashTable* attributes);
+    bool clear(Items, GHashTable* attributes, bool& cleared);
 
     mutable std::mutex m_mutex;
     std::chrono::milliseconds m_deadline;

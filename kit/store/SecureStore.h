@@ -6,9 +6,11 @@
 
 namespace kit {
 
-// The platform's credential store: one secret per service and account. Secrets never go to
-// logs or to plain files. shared() is the store the application uses: the Secret Service
-// (SecretServiceStore) unless a test put another in its place.
+// The platform's credential store: one secret per service and account of this installation
+// (the sandbox home folder, Paths::home()), so that two installations of the application never
+// see each other's secrets. Secrets never go to logs or to plain files. shared() is the store
+// the application uses: the Secret Service (SecretServiceStore) unless a test put another in
+// its place.
 class SecureStore {
 public:
     virtual ~SecureStore() = default;

@@ -136,6 +136,7 @@ long CollectionView::numberOfItemsInSection(long section)
 
 void CollectionView::frameSizeDidChange()
 {
+    ScrollView::frameSizeDidChange();
     m_layout->invalidateLayout();
 }
 

@@ -60,7 +60,9 @@ void Keyboard::show()
     auto view = m_view;
     Rect target = shownFrame();
     View::animate(animationDuration, [view, target] { view->setFrame(target); });
-    m_pending = RunLoop::main().schedule(animationDuration, [info] {
+    m_sliding.emplace();
+    m_pending = RunLoop::main().schedule(animationDuration, [this, info] {
+        m_sliding.reset();
         NotificationCenter::defaultCenter().post(didShowNotification, {}, info);
     });
 }
@@ -78,7 +80,9 @@ void Keyboard::hide()
     Rect target = hiddenFrame();
     if (view)
         View::animate(animationDuration, [view, target] { view->setFrame(target); });
+    m_sliding.emplace();
     m_pending = RunLoop::main().schedule(animationDuration, [this, view, info] {
+        m_sliding.reset();
         if (view && !m_visible)
             view->removeFromSuperview();
         NotificationCenter::defaultCenter().post(didHideNotification, {}, info);

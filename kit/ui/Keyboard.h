@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "kit/core/Forward.h"
 #include "kit/core/Geometry.h"
 #include "kit/core/Value.h"
 #include "kit/ui/Forward.h"
+#include "kit/ui/ViewAnimation.h"
 
 namespace kit {
 
@@ -40,6 +42,7 @@ private:
     Window& m_window;
     std::shared_ptr<View> m_view;
     std::shared_ptr<Timer> m_pending;
+    std::optional<ViewAnimation::Activity> m_sliding;
     bool m_visible { false };
 };
 

@@ -1,11 +1,28 @@
 #include "kit/ui/NavigationBar.h"
 
+#include "kit/core/Localization.h"
 #include "kit/render/Painter.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationItem.h"
 
 namespace kit {
+
+namespace {
+
+// What the back button says when the screen below has no title.
+std::string defaultBackTitle()
+{
+    switch (Localization::language()) {
+    case Language::SimplifiedChinese:
+        return "返回";
+    case Language::English:
+        break;
+    }
+    return "Back";
+}
+
+}
 
 void NavigationBar::didCreate()
 {
@@ -62,7 +79,7 @@ void NavigationBar::showItem(NavigationItem* item, const std::string* backTitle,
     bool showBack = backTitle && !(item && item->hidesBackButton()) && !m_leftView;
     m_backButton->setHidden(!showBack);
     if (showBack)
-        m_backButton->setTitle("\u2039 " + (backTitle->empty() ? std::string("Back") : *backTitle));
+        m_backButton->setTitle("\u2039 " + (backTitle->empty() ? defaultBackTitle() : *backTitle));
     setNeedsLayout();
     setNeedsDisplay();
 }

@@ -57,7 +57,6 @@ void NavigationController::loadView()
     if (auto top = topViewController())
         m_container->addSubview(top->view());
     updateBar();
-    layoutContent();
 }
 
 std::shared_ptr<ViewController> NavigationController::topViewController() const
@@ -78,12 +77,14 @@ void NavigationController::layoutContent()
     if (auto controller = topViewController(); controller && !isInTransition()) {
         auto content = controller->view();
         content->setFrame(m_container->bounds());
-        if (controller->automaticallyAdjustsScrollViewInsets()) {
-            double inset = m_barHidden ? NavigationBar::statusHeight : (top > 0 ? 0 : NavigationBar::statusHeight + NavigationBar::height);
-            content->applyAutomaticInsets({ inset, 0, 0, 0 });
-            if (!content->subviews().empty())
-                content->subviews().front()->applyAutomaticInsets({ inset, 0, 0, 0 });
-        }
+        // The screen's flag as it stands now, after its viewWillAppear: a screen that turns the
+        // insets off there never gets them.
+        EdgeInsets insets;
+        if (controller->automaticallyAdjustsScrollViewInsets())
+            insets.top = m_barHidden ? NavigationBar::statusHeight : (top > 0 ? 0 : NavigationBar::statusHeight + NavigationBar::height);
+        content->applyAutomaticInsets(insets);
+        if (!content->subviews().empty())
+            content->subviews().front()->applyAutomaticInsets(insets);
     }
 }
 
@@ -115,10 +116,8 @@ void NavigationController::setNavigationBarHidden(bool hidden, Animated)
     if (hidden == m_barHidden)
         return;
     m_barHidden = hidden;
-    if (isViewLoaded()) {
+    if (isViewLoaded())
         view()->setNeedsLayout();
-        layoutContent();
-    }
 }
 
 void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, Animated animated)
@@ -203,6 +202,9 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, std:
             m_container->insertSubview(toView, 0);
     }
     layoutContent();
+    // The arriving screen is laid out after its viewWillAppear and before its viewDidAppear.
+    if (toView && onScreen)
+        toView->layoutIfNeeded();
     auto fromView = from && from->isViewLoaded() ? from->view() : nullptr;
     m_pendingFinish = [this, from, to, fromView, onScreen, leaving] {
         m_pendingFinish = nullptr;
@@ -236,6 +238,7 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, std:
             });
         }
         std::weak_ptr<NavigationController> weak = weakSelf<NavigationController>();
+        m_transitionActivity.emplace();
         m_transitionTimer = RunLoop::main().schedule(transitionDuration, [weak] {
             if (auto nav = weak.lock(); nav && nav->m_pendingFinish)
                 nav->finishTransition();
@@ -251,6 +254,7 @@ void NavigationController::finishTransition()
         m_transitionTimer->invalidate();
         m_transitionTimer.reset();
     }
+    m_transitionActivity.reset();
     if (auto finish = std::move(m_pendingFinish))
         finish();
 }

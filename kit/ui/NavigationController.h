@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kit/core/Color.h"
 #include "kit/ui/Forward.h"
+#include "kit/ui/ViewAnimation.h"
 #include "kit/ui/ViewController.h"
 
 namespace kit {
@@ -57,6 +59,7 @@ private:
     std::shared_ptr<View> m_container;
     bool m_barHidden { false };
     std::shared_ptr<class Timer> m_transitionTimer;
+    std::optional<ViewAnimation::Activity> m_transitionActivity;
     std::function<void()> m_pendingFinish;
 };
 

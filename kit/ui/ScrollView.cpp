@@ -147,7 +147,24 @@ void ScrollView::setContentSize(Size size)
         if (refresh)
             refresh->scrollViewContentSizeDidChange(*this);
     }
+    keepOffsetInRange();
     setNeedsLayout();
+}
+
+void ScrollView::frameSizeDidChange()
+{
+    keepOffsetInRange();
+}
+
+void ScrollView::keepOffsetInRange()
+{
+    // A finger or a running movement owns the offset; both come to rest within the range.
+    if (m_dragging || m_decelerating || m_animation)
+        return;
+    Point offset = contentOffset();
+    Point clamped = clampedOffset(offset);
+    if (clamped != offset)
+        applyOffset(clamped);
 }
 
 void ScrollView::setContentInset(EdgeInsets inset)
@@ -358,6 +375,7 @@ void ScrollView::startAnimation(Point target, double duration, bool fromDrag)
 {
     m_animation = std::make_unique<OffsetAnimation>(OffsetAnimation { contentOffset(), target, RunLoop::main().now(), duration, fromDrag });
     m_velocity = {};
+    m_moving.emplace();
     if (!m_timer || !m_timer->isValid())
         m_timer = RunLoop::main().scheduleRepeating(frameInterval, [this](Timer&) { tick(); });
     m_lastTick = RunLoop::main().now();
@@ -368,6 +386,7 @@ void ScrollView::startDeceleration(Point velocity)
     m_animation.reset();
     m_velocity = velocity;
     m_lastTick = RunLoop::main().now();
+    m_moving.emplace();
     if (!m_timer || !m_timer->isValid())
         m_timer = RunLoop::main().scheduleRepeating(frameInterval, [this](Timer&) { tick(); });
 }
@@ -376,6 +395,7 @@ void ScrollView::stopAnimation()
 {
     m_animation.reset();
     m_velocity = {};
+    m_moving.reset();
     if (m_timer) {
         m_timer->invalidate();
         m_timer.reset();

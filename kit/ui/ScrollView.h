@@ -7,6 +7,7 @@
 #include "kit/ui/Forward.h"
 #include "kit/ui/IndexPath.h"
 #include "kit/ui/View.h"
+#include "kit/ui/ViewAnimation.h"
 
 namespace kit {
 
@@ -114,10 +115,13 @@ protected:
 
     // Every change of the content offset comes here first, then to the delegate.
     virtual void contentOffsetDidChange() { }
+    // A new size of the view or of its content brings a resting offset back into range.
+    void frameSizeDidChange() override;
 
 private:
     struct OffsetAnimation;
     void applyOffset(Point);
+    void keepOffsetInRange();
     void notifyDidScroll();
     void startAnimation(Point target, double duration, bool fromDrag);
     void stopAnimation();
@@ -149,6 +153,7 @@ private:
     Point m_velocity;
     double m_lastTick { 0 };
     std::shared_ptr<Timer> m_timer;
+    std::optional<ViewAnimation::Activity> m_moving;
     std::shared_ptr<GestureRecognizer> m_pan;
     std::shared_ptr<RefreshView> m_refreshHeader;
     std::shared_ptr<RefreshView> m_refreshFooter;

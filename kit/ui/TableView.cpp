@@ -256,6 +256,7 @@ void TableView::layoutSubviews()
 
 void TableView::frameSizeDidChange()
 {
+    ScrollView::frameSizeDidChange();
     m_layoutWidthChanged = true;
     setNeedsLayout();
 }

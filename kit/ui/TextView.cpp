@@ -1,5 +1,7 @@
 #include "kit/ui/TextView.h"
 
+#include <algorithm>
+
 #include "kit/render/Painter.h"
 #include "kit/render/TextLayout.h"
 #include "kit/ui/TextField.h"
@@ -103,20 +105,29 @@ void TextView::touchesEnded(const Touch&)
         becomeFirstResponder();
 }
 
-void TextView::draw(Painter& painter)
+Rect TextView::textArea() const
 {
     Rect b = bounds();
-    Rect area { b.x() + insetSide, b.y() + insetTop, std::max(0.0, b.width() - 2 * insetSide), std::max(0.0, b.height() - 2 * insetTop) };
+    return { b.x() + insetSide, b.y() + insetTop, std::max(0.0, b.width() - 2 * insetSide), std::max(0.0, b.height() - 2 * insetTop) };
+}
+
+Rect TextView::caretRect() const
+{
+    Rect area = textArea();
+    double lineHeight = TextLayout::lineHeight(m_font);
+    Point end = TextLayout::endOfText(m_text, m_font, area.width(), m_alignment);
+    return { area.x() + std::clamp(end.x, 0.0, std::max(0.0, area.width() - 2)), area.y() + end.y + 2, 2, lineHeight - 4 };
+}
+
+void TextView::draw(Painter& painter)
+{
+    Rect area = textArea();
     painter.save();
-    painter.clipRect(b);
+    painter.clipRect(bounds());
     if (!m_text.empty())
         painter.drawText(m_text, { area.x(), area.y(), area.width(), 1e5 }, m_font, m_textColor, m_alignment, 0, LineBreakMode::WordWrap);
-    if (isFirstResponder()) {
-        double lineHeight = TextLayout::lineHeight(m_font);
-        Size used = m_text.empty() ? Size { 0, lineHeight } : TextLayout::measure(m_text, m_font, { area.width(), 0 });
-        double lastLineY = area.y() + std::max(0.0, used.height - lineHeight);
-        painter.fillRect({ area.x() + (m_text.empty() || m_text.back() == '\n' ? 0 : std::min(used.width, area.width() - 2)), lastLineY + 2, 2, lineHeight - 4 }, tintColor());
-    }
+    if (isFirstResponder())
+        painter.fillRect(caretRect(), tintColor());
     painter.restore();
 }
 

@@ -38,12 +38,16 @@ public:
     void deleteBackward() override;
     void returnKey() override { insertText("\n"); }
 
+    // Where the caret is drawn while editing: after the last character, in view coordinates.
+    Rect caretRect() const;
+
     void touchesBegan(const Touch&) override { }
     void touchesEnded(const Touch&) override;
     void draw(Painter&) override;
     std::string visibleText() const override { return m_text; }
 
 private:
+    Rect textArea() const;
     void changed();
     std::string m_text;
     Font m_font { Font::systemFont(12) };

@@ -1,6 +1,7 @@
 #include "kit/ui/ViewAnimation.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kit/core/RunLoop.h"
 
@@ -24,9 +25,37 @@ void ViewAnimation::resetTimeline()
     s_lastEnd = 0;
 }
 
+static int s_activities = 0;
+
 bool ViewAnimation::anyRunning()
 {
-    return RunLoop::main().now() < s_lastEnd;
+    return s_activities > 0 || RunLoop::main().now() < s_lastEnd;
+}
+
+ViewAnimation::Activity::Activity()
+{
+    ++s_activities;
+}
+
+ViewAnimation::Activity::~Activity()
+{
+    if (m_counted)
+        --s_activities;
+}
+
+ViewAnimation::Activity::Activity(Activity&& other) noexcept
+    : m_counted(std::exchange(other.m_counted, false))
+{
+}
+
+ViewAnimation::Activity& ViewAnimation::Activity::operator=(Activity&& other) noexcept
+{
+    if (this != &other) {
+        if (m_counted)
+            --s_activities;
+        m_counted = std::exchange(other.m_counted, false);
+    }
+    return *this;
 }
 
 void ViewAnimation::run(double duration, double delay, const std::function<void()>& changes, std::function<void(bool)> completion)

@@ -13,7 +13,24 @@ public:
     static ViewAnimation* current();
     // When the last animation started so far ends (the shell repaints until then).
     static double lastAnimationEnd();
+    // Whether anything on screen is moving: a view animation, or movement that holds an Activity.
     static bool anyRunning();
+
+    // Movement driven by timers rather than by a view animation (a scroll offset gliding or
+    // decelerating, a navigation transition, the keyboard) holds one of these while it runs, so
+    // that anyRunning() sees it. Move-only; destroying it ends the activity.
+    class Activity {
+    public:
+        Activity();
+        ~Activity();
+        Activity(Activity&&) noexcept;
+        Activity& operator=(Activity&&) noexcept;
+        Activity(const Activity&) = delete;
+        Activity& operator=(const Activity&) = delete;
+
+    private:
+        bool m_counted { true };
+    };
     // Forgets the animations of an earlier time base (the run loop got a new clock).
     static void resetTimeline();
 

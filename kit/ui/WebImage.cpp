@@ -1,5 +1,6 @@
 #include "kit/ui/WebImage.h"
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -9,6 +10,7 @@
 #include "kit/render/Image.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Screen.h"
 
 namespace kit {
 
@@ -40,6 +42,17 @@ void forget(const Key& key)
     loads.erase(it);
 }
 
+// The pixels a view needs of its picture: its own size on screen, or, before it has one (a
+// cell not laid out yet), the screen's, which no view on it outgrows.
+Size neededPixels(const View& view)
+{
+    Size points = view.bounds().size;
+    if (points.width <= 0 || points.height <= 0)
+        points = Screen::main().size();
+    double scale = Screen::main().scale();
+    return { std::ceil(points.width * scale), std::ceil(points.height * scale) };
+}
+
 template<typename V>
 void load(const std::shared_ptr<V>& view, const Key& key, const std::string& url, std::function<void(V&, std::shared_ptr<Image>)> apply)
 {
@@ -48,13 +61,14 @@ void load(const std::shared_ptr<V>& view, const Key& key, const std::string& url
     if (url.empty())
         return;
     auto& loader = ImageLoader::shared();
-    if (auto image = loader.imageFromMemoryCache(url)) {
+    Size needed = neededPixels(*view);
+    if (auto image = loader.imageFromMemoryCache(url, needed)) {
         apply(*view, image);
         return;
     }
     std::weak_ptr<V> weak = view;
     auto id = std::make_shared<uint64_t>(0);
-    *id = loader.loadImage(url, [weak, key, id, apply](std::shared_ptr<Image> image) {
+    *id = loader.loadImage(url, needed, [weak, key, id, apply](std::shared_ptr<Image> image) {
         auto& loads = currentLoads();
         auto it = loads.find(key);
         if (it == loads.end() || it->second != *id)

@@ -11,7 +11,8 @@ namespace kit {
 // earlier load (its image will not be applied) and clears the image, as no placeholder is
 // used; an image already in the memory cache is set at once, any other is set when it has
 // loaded, if the view still exists. An empty, invalid or failing URL leaves the image empty.
-// Main thread only.
+// The picture is decoded no larger than the view needs (its size on screen, or the screen's
+// before it has one) where the format allows. Main thread only.
 void setImageWithURL(const std::shared_ptr<ImageView>&, const std::string& url);
 void setImageWithURL(const std::shared_ptr<Button>&, const std::string& url, ControlState);
 void setBackgroundImageWithURL(const std::shared_ptr<Button>&, const std::string& url, ControlState);

@@ -48,6 +48,7 @@ void Window::makeKeyAndVisible()
     setHidden(false);
     if (m_rootViewController) {
         m_rootViewController->beginAppearanceTransition(true, Animated::No);
+        m_rootViewController->view()->layoutIfNeeded();
         m_rootViewController->endAppearanceTransition();
     }
     markNeedsDisplay();
@@ -74,8 +75,11 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
     if (m_visible)
         m_rootViewController->beginAppearanceTransition(true, Animated::No);
     insertSubview(view, 0);
-    if (m_visible)
+    if (m_visible) {
+        // As the platform does: load, viewDidLoad, viewWillAppear, layout, viewDidAppear.
+        view->layoutIfNeeded();
         m_rootViewController->endAppearanceTransition();
+    }
 }
 
 void Window::addOverlay(std::shared_ptr<View> view, Level level)

@@ -2,6 +2,7 @@
 
 #include "app/CeButtonCollectionViewCell.h"
 #include "kit/core/Geometry.h"
+#include "kit/core/Localization.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/RunLoop.h"
@@ -20,6 +21,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/Window.h"
+#include "review/TeacherVoteView.h"
 #include "signin/AccountFile.h"
 #include "signin/ChooseUsernameView.h"
 #include "signin/LoginViewController.h"
@@ -65,6 +67,8 @@ kit::Value targetSettings(kit::ShareTarget target)
 
 std::shared_ptr<AppDelegate> AppDelegate::launch()
 {
+    // The application speaks Simplified Chinese, and so does the platform in its own texts.
+    kit::Localization::setLanguage(kit::Language::SimplifiedChinese);
     auto delegate = std::make_shared<AppDelegate>();
     sharedDelegate() = delegate;
     delegate->didFinishLaunchingWithOptions();
@@ -99,6 +103,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const kit::Value&)
     kit::log("currentVersion:%@", bundleVersion);
 
     ChooseUsernameView::registerInterfaceFile();
+    TeacherVoteView::registerInterfaceFile();
     auto login = kit::make<LoginViewController>();
     auto navigation = kit::make<kit::NavigationController>(login);
     window->setRootViewController(navigation);

@@ -2,6 +2,7 @@
 
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
+#include "kit/media/SoundFile.h"
 #include "kit/net/Url.h"
 #include "kit/store/Files.h"
 #include "kit/store/UserDefaults.h"
@@ -168,6 +169,8 @@ void ChooseModeViewController::beginRead()
     downLoad->setRootPath("Music");
     downLoad->setFileNameForPath(musicName);
     downLoad->setTypePath("mp3");
+    // An error page or a JSON reply saved as the music would be kept for good.
+    downLoad->acceptsFile = [](const std::string& path) { return kit::SoundFile::open(path) != nullptr; };
     auto weak = weakSelf<ChooseModeViewController>();
     m_progressObserver = downLoad->progress.observe([weak](double, double value) {
         if (auto self = weak.lock())

@@ -80,12 +80,17 @@ void KTDownLoad::connectionDidFinishLoading(kit::URLConnection&)
     std::string folder = rootFolder + kit::format("/%@", fileNameForPath);
     (void)kit::Files::createDirectory(rootFolder, kit::Files::Intermediates::No);
     (void)kit::Files::createDirectory(folder, kit::Files::Intermediates::No);
-    if (kit::Files::writeAtomically(path, receiveData)) {
-        kit::log("下载成功!存储路径为 : %@", path);
-        isFinished = true;
-    } else {
+    if (!kit::Files::writeAtomically(path, receiveData)) {
         kit::log("下载失败");
+        return;
     }
+    if (acceptsFile && !acceptsFile(path)) {
+        kit::Files::remove(path);
+        kit::log("错误原因 : %@", "the file is not what was asked for");
+        return;
+    }
+    kit::log("下载成功!存储路径为 : %@", path);
+    isFinished = true;
 }
 
 }

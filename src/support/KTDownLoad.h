@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,9 @@ public:
     std::string receiveData;
     std::shared_ptr<kit::URLConnection> connection;
     kit::URLRequest request;
+    // Optional: whether the written file is what the caller asked for. A file it refuses is
+    // removed and the download ends like a failed transfer, so that a later one fetches again.
+    std::function<bool(const std::string& path)> acceptsFile;
 
     void didReceiveResponse(kit::URLConnection&, const kit::URLResponse&) override;
     void didReceiveData(kit::URLConnection&, std::string_view) override;

@@ -62,8 +62,12 @@ void PerfectNetworkHandler::getDataWithUrl(const std::string& url, Completion co
         kit::net::escapeAddress(url),
         [url, shared](const kit::RequestManager::Reply& reply) {
             auto text = kit::net::convertToUtf8(reply.body, reply.response.textEncodingName);
-            if (!text)
+            if (!text) {
+                // Not text in its character set: served like a failed request, so that a caller
+                // waiting for the chain (a start-up overlay) is never left waiting for good.
+                replayCache(url, shared->first, shared->second);
                 return;
+            }
             (void)kit::Files::writeAtomically(cacheFilePath(url), *text);
             if (shared->first)
                 shared->first(parsedReply(*text));

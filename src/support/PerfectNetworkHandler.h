@@ -8,8 +8,8 @@
 namespace tamsola {
 
 // The cached GET: fetches a JSON list or object and keeps the last good reply of every address
-// in Documents, handing it out again when a later request for that address fails. No instances,
-// no state between calls.
+// in Documents, handing it out again when a later request for that address fails or its reply
+// is not valid text. No instances, no state between calls.
 class PerfectNetworkHandler {
 public:
     // Called at most once, on the main thread, with the parsed reply (an array or an object),

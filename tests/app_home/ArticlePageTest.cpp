@@ -4,6 +4,7 @@
 #include "kit/render/TextLayout.h"
 #include "kit/store/UserDefaults.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
@@ -340,6 +341,7 @@ TEST_F(ArticlePageTest, FlowDictionariesAreSharedAndTheDisplayValuesStartAfreshO
     EXPECT_FALSE(navigation()->isNavigationBarHidden());
     EXPECT_EQ(navigation()->navigationBar()->barTintColor(), AddColor::navGreen());
     EXPECT_EQ(navigation()->navigationBar()->tintColor(), kit::Color::white());
+    EXPECT_EQ(navigation()->navigationBar()->backButton()->currentTitle(), "\u2039 返回") << "the home screen has no title";
     auto titleView = std::dynamic_pointer_cast<kit::Label>(page->navigationItem().titleView());
     ASSERT_NE(titleView, nullptr);
     EXPECT_EQ(titleView->text(), "文章阅读");

@@ -55,15 +55,20 @@ protected:
     void pullUp()
     {
         server().clearReceivedRequests();
+        pulledAt = clock->now();
         home->collectionView->refreshFooter()->beginRefreshing();
         driver().settle();
     }
+    // Moves the clock to `seconds` after the last pull (settling lets the list glide, which
+    // takes clock time of its own).
+    void advanceToAfterPull(double seconds) { driver().advance(pulledAt + seconds - clock->now()); }
     // Lets the pull-to-refresh views end, as they do 2 seconds after the pull.
     void letRefreshEnd()
     {
         driver().advance(2);
         driver().settle();
     }
+    double pulledAt { 0 };
 };
 
 TEST_F(ArticlesTabTest, StartUpLoadsBannersThenGradesThenTheFirstArticlePage)
@@ -110,9 +115,9 @@ TEST_F(ArticlesTabTest, PullUpAppendsTheNextPageAndCountsOnPastTheLast)
     EXPECT_EQ(footer->pullText(), "上拉可以加载更多数据了");
     EXPECT_EQ(footer->releaseText(), "松开马上加载更多数据了");
     EXPECT_EQ(footer->refreshingText(), "正在加载");
-    driver().advance(1.9);
+    advanceToAfterPull(1.9);
     EXPECT_TRUE(footer->isRefreshing());
-    driver().advance(0.1);
+    advanceToAfterPull(2);
     EXPECT_FALSE(footer->isRefreshing());
 
     pullUp();
@@ -164,6 +169,7 @@ TEST_F(ArticlesTabTest, PullDownReloadsTheChainAndAsksForTheFirstPageTwice)
     EXPECT_EQ(header->pullText(), "下拉可以刷新了");
     EXPECT_EQ(header->releaseText(), "松开马上刷新了");
     EXPECT_EQ(header->refreshingText(), "正在加载");
+    pulledAt = clock->now();
     header->beginRefreshing();
     driver().settle();
 
@@ -176,9 +182,9 @@ TEST_F(ArticlesTabTest, PullDownReloadsTheChainAndAsksForTheFirstPageTwice)
     EXPECT_EQ(titles(home->artArr), (std::vector<std::string> { "望庐山瀑布", "赠汪伦", "山行" }));
     EXPECT_EQ(home->page3, 2);
 
-    driver().advance(1.9);
+    advanceToAfterPull(1.9);
     EXPECT_TRUE(header->isRefreshing());
-    driver().advance(0.1);
+    advanceToAfterPull(2);
     EXPECT_FALSE(header->isRefreshing());
 }
 

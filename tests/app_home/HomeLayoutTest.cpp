@@ -1,5 +1,7 @@
 #include "HomeTest.h"
 
+#include <cmath>
+
 #include "home/ClassButtonCollectionViewCell.h"
 #include "home/MainViewController.h"
 #include "home/ReadBookCollectionViewCell.h"
@@ -9,6 +11,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/View.h"
 #include "support/AddColor.h"
 #include "support/TouchView.h"
 
@@ -103,5 +106,45 @@ TEST_F(HomeTest, ShellGridAndTilesAtEveryScreenSize)
             writeScreenshot("home-320x480.png");
         TearDown();
         SetUp();
+    }
+}
+
+// The book backgrounds keep their green spine in the tile's margin: at every screen size no
+// spine pixel lies under the frame of any of the tile's views (the background is stretched over
+// the whole tile).
+TEST(BookTileTest, SpineLiesOutsideTheFramesOfTheTilesViews)
+{
+    const kit::Color spine = AddColor::colorFromHexCode("#8fc32e");
+    auto isSpine = [&](uint32_t argb) {
+        auto near = [](double channel, uint32_t byte) { return std::abs(channel * 255 - double(byte)) <= 40; };
+        return (argb >> 24) > 0xC0 && near(spine.red, (argb >> 16) & 0xFF) && near(spine.green, (argb >> 8) & 0xFF) && near(spine.blue, argb & 0xFF);
+    };
+    for (kit::Size size : kit::Screen::phoneSizes) {
+        auto tile = kit::make<tamsola::ReadBookCollectionViewCell>(Rect { 0, 0, size.width / 2, size.height / 4 });
+        tile->layoutIfNeeded();
+        const double w = tile->bounds().width();
+        const double h = tile->bounds().height();
+        for (const char* name : { "bg_book_left", "bg_book_right" }) {
+            SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " " << name);
+            auto image = kit::Image::named(name);
+            ASSERT_TRUE(image);
+            const double sx = image->pixelWidth() / w;
+            const double sy = image->pixelHeight() / h;
+            int spinePixels = 0;
+            for (int y = 0; y < image->pixelHeight(); ++y) {
+                for (int x = 0; x < image->pixelWidth(); ++x)
+                    spinePixels += isSpine(image->pixelAt(x, y));
+            }
+            EXPECT_GT(spinePixels, 0) << "the book has a spine";
+            for (auto& view : std::initializer_list<std::shared_ptr<kit::View>> { tile->cover, tile->nameLabel, tile->nickname, tile->logo, tile->number, tile->lineView }) {
+                Rect f = view->frame();
+                int under = 0;
+                for (int y = int(std::floor(f.minY() * sy)); y < int(std::ceil(f.maxY() * sy)); ++y) {
+                    for (int x = int(std::floor(f.minX() * sx)); x < int(std::ceil(f.maxX() * sx)); ++x)
+                        under += isSpine(image->pixelAt(x, y));
+                }
+                EXPECT_EQ(under, 0) << "spine under the view at " << f;
+            }
+        }
     }
 }

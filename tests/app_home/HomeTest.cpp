@@ -1,13 +1,11 @@
 #include "HomeTest.h"
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "home/MainViewController.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/View.h"
 #include "models/Slider.h"
-#include "signin/AccountFile.h"
 
 namespace {
 
@@ -27,14 +25,9 @@ void HomeTest::TearDown()
 void HomeTest::showHome(kit::Size screen, const std::string& isTeacher)
 {
     (void)fontsPinned;
-    bool teacher = isTeacher == "true";
-    auto account = kit::Value::dictionary();
-    account.set("username", teacher ? "t2001" : "s1001");
-    account.set("id", teacher ? 1 : 4);
-    account.set("name", teacher ? "李老师" : "王小明");
-    if (!isTeacher.empty())
-        account.set("is_teacher", isTeacher);
-    ASSERT_TRUE(tamsola::AccountFile::write(account, "123456"));
+    writeSampleAccount(isTeacher);
+    if (HasFatalFailure())
+        return;
 
     driver().setScreenSize(screen);
     driver().launch();
@@ -90,14 +83,6 @@ bool HomeTest::overlayShown() const
 {
     auto hud = kit::ProgressHUD::hudForView(*home->view());
     return hud && hud->isShowing();
-}
-
-void HomeTest::writeScreenshot(const std::string& name)
-{
-    if (const char* folder = std::getenv("TAMSOLA_SCREENSHOTS")) {
-        std::filesystem::create_directories(folder);
-        driver().screenshot(std::string(folder) + "/" + name);
-    }
 }
 
 std::shared_ptr<tamsola::Slider> articleWithLengths(size_t length, size_t nameLength)

@@ -35,8 +35,6 @@ protected:
     std::vector<std::string> takeRequests(const std::string& path);
     // Whether a waiting overlay shows on the home screen.
     bool overlayShown() const;
-    // Writes a screenshot into $TAMSOLA_SCREENSHOTS when that is set.
-    void writeScreenshot(const std::string& name);
 
     std::shared_ptr<tamsola::MainViewController> home;
 };

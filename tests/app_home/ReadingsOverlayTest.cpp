@@ -283,6 +283,9 @@ TEST_F(ReadingsOverlayTest, PullUpAppendsPagesAndPullDownStartsAgain)
     for (auto& pull : pulls) {
         SCOPED_TRACE(pull.target);
         auto& view = pull.up ? static_cast<kit::RefreshView&>(*footer) : static_cast<kit::RefreshView&>(*header);
+        // Settling lets the list glide to show the footer or header, which takes clock time of
+        // its own: the 2 seconds count from the pull.
+        const double pulledAt = clock->now();
         view.beginRefreshing();
         driver().settle();
         EXPECT_EQ(readingsRequests(), (std::vector<std::string> { pull.target }));
@@ -293,9 +296,9 @@ TEST_F(ReadingsOverlayTest, PullUpAppendsPagesAndPullDownStartsAgain)
             ids.push_back(rec->idd.integerValue());
         EXPECT_EQ(ids, std::vector<int64_t>(newestFirst.begin(), newestFirst.begin() + long(pull.rows)));
         EXPECT_FALSE(waitingOverlayShown()) << "a pull opens no waiting overlay";
-        driver().advance(1.9);
+        driver().advance(pulledAt + 1.9 - clock->now());
         EXPECT_TRUE(view.isRefreshing());
-        driver().advance(0.1);
+        driver().advance(pulledAt + 2 - clock->now());
         EXPECT_FALSE(view.isRefreshing());
         driver().settle();
     }

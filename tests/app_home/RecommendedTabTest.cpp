@@ -126,17 +126,19 @@ TEST_F(RecommendedTabTest, PagingPastTheEndByRoleAndTheFooterTexts)
         for (int pulls = 0; pulls < 5 && !emptyPage; ++pulls) {
             int64_t asked = home->page;
             size_t rows = home->entryLists->size();
+            // Settling lets the list glide to show the footer, which takes clock time of its
+            // own: the 2 seconds count from the pull.
+            const double pulledAt = clock->now();
             pullUp();
             EXPECT_EQ(footer->refreshingText(), "正在加载");
             driver().settle();
             if (home->entryLists->size() == rows) {
                 emptyPage = asked;
                 EXPECT_EQ(footer->refreshingText(), "没有更多数据");
-                EXPECT_TRUE(footer->isRefreshing());
-                driver().advance(1.9);
+                driver().advance(pulledAt + 1.9 - clock->now());
                 EXPECT_TRUE(footer->isRefreshing());
                 EXPECT_EQ(footer->stateText(), "没有更多数据");
-                driver().advance(0.1);
+                driver().advance(pulledAt + 2 - clock->now());
                 EXPECT_FALSE(footer->isRefreshing());
             } else {
                 EXPECT_EQ(footer->refreshingText(), "正在加载");

@@ -175,3 +175,34 @@ TEST_F(ChooseModeTest, FailedDownloadLeavesTheOverlayUp)
     EXPECT_EQ(topController(), screen);
     EXPECT_FALSE(kit::Files::exists(musicFile("missing")));
 }
+
+TEST_F(ChooseModeTest, MusicThatIsNotAudioIsNotKeptAndTheNextVisitFetchesItAgain)
+{
+    const std::string path = "/uploads/music/chunjiang.mp3";
+    for (auto fault : { standin::Fault::Kind::HtmlBody, standin::Fault::Kind::ObjectForArray }) {
+        SCOPED_TRACE(standin::Fault::nameOf(fault));
+        open();
+        kit::UserDefaults::standard().setObject("1", "network");
+        server().setFault(path, { fault, 70, 1 });
+        choose(0);
+        screen->beginRead();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(topController(), screen) << "fails like a transfer";
+        EXPECT_FALSE(screen->blockView->isHidden());
+        EXPECT_FALSE(kit::Files::exists(musicFile("春江花月")));
+
+        // The user leaves with the back button; the next visit downloads the music.
+        navigation()->popViewController(kit::Animated::No);
+        ASSERT_TRUE(settle());
+        server().clearReceivedRequests();
+        open();
+        choose(0);
+        screen->beginRead();
+        ASSERT_TRUE(runUntil([&] { return recordingScreen() != nullptr; }));
+        EXPECT_EQ(server().receivedRequests(path).size(), 1u);
+        EXPECT_TRUE(kit::Files::exists(musicFile("春江花月")));
+        kit::Files::remove(musicFile("春江花月"));
+        navigation()->popToRootViewController(kit::Animated::No);
+        ASSERT_TRUE(settle());
+    }
+}

@@ -164,17 +164,6 @@ void RecorderTest::tapView(const kit::View& view)
     driver->tapView(view);
 }
 
-std::string RecorderTest::visibleAlertText() const
-{
-    auto alert = kit::AlertView::visibleAlert();
-    if (!alert)
-        return "";
-    std::string text = alert->title() + "|" + alert->message();
-    for (long i = 0; i < alert->numberOfButtons(); ++i)
-        text += "|" + alert->buttonTitleAtIndex(i);
-    return text;
-}
-
 void RecorderTest::tapAlertButton(const std::string& title)
 {
     auto alert = kit::AlertView::visibleAlert();

@@ -40,8 +40,6 @@ protected:
     std::vector<unsigned char> feedRamp(int frames, int shift = 0);
 
     void tapView(const kit::View&);
-    // The alert on screen: its title, message and buttons, "" when none.
-    std::string visibleAlertText() const;
     void tapAlertButton(const std::string& title);
     bool isHome() const;
     kit::Rect frameInWindow(const kit::View&) const;

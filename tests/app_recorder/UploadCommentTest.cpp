@@ -8,10 +8,12 @@
 #include <ctime>
 
 #include "kit/core/DateFormat.h"
+#include "kit/render/TextLayout.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressHUD.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/Window.h"
 #include "studio/SoundReadViewController.h"
@@ -341,4 +343,24 @@ TEST_F(UploadTest, UploadFileNameIsInUtcWhileTakeNamesAreLocal)
     EXPECT_EQ(SoundReadViewController::takePathAt(startTime), home() + "/Library/Caches/Rec/20241230200000.wav");
     setenv("TZ", "UTC", 1);
     tzset();
+}
+
+class CommentEditorTest : public UploadTest, public ::testing::WithParamInterface<kit::Size> { };
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CommentEditorTest, ::testing::ValuesIn(kit::Screen::phoneSizes),
+    [](const auto& info) { return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height)); });
+
+TEST_P(CommentEditorTest, CaretFollowsTheLastOfThreeLines)
+{
+    open(GetParam());
+    openEditor();
+    auto editor = screen->comTextView;
+    type("今天读了静夜思和春晓\n好\n读得很开心");
+    letOverlaysFade();
+    writeScreenshot("comment-three-lines-" + std::to_string(int(GetParam().width)) + "x" + std::to_string(int(GetParam().height)) + ".png");
+    const kit::Font font = kit::Font::systemFont(17);
+    const double line = kit::TextLayout::lineHeight(font);
+    kit::Rect caret = editor->caretRect();
+    EXPECT_NEAR(caret.minX(), 5 + kit::TextLayout::measure("读得很开心", font, { 1000, 1000 }).width, 0.5);
+    EXPECT_NEAR(caret.minY(), 8 + 2 * line, 3);
 }

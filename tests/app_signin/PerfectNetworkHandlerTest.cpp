@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "kit/store/Files.h"
+#include "kit_net/FixtureServer.h"
 #include "support/AppFixture.h"
 #include "support/PerfectNetworkHandler.h"
 
@@ -113,6 +114,41 @@ TEST_F(PerfectNetworkHandlerTest, NonJsonReplyGivesNothingAndReplacesTheCache)
     auto replayed = get(grades());
     EXPECT_EQ(replayed.completions, 1);
     EXPECT_TRUE(replayed.reply.isNil());
+}
+
+TEST_F(PerfectNetworkHandlerTest, ReplyThatIsNotTextFallsBackToTheKeptReplyOrToNothingCached)
+{
+    FixtureServer fixture;
+    const std::string kept = fixture.url("/api/grade.json");
+    const std::string fresh = fixture.url("/api/banners.json");
+    fixture.setReply("/api/grade.json", { 200, "application/json", R"([{"id":1,"name":"一年级"}])" });
+    auto first = get(kept);
+    ASSERT_EQ(first.completions, 1);
+
+    struct Case {
+        const char* contentType;
+        std::string body;
+    };
+    const Case cases[] = {
+        { "application/json", "[\"\xff\xfe\"]" },
+        { "application/json; charset=utf-8", "[\"\xc0\x80\"]" },
+        { "text/html; charset=gbk", "\x81" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contentType);
+        fixture.setReply("/api/grade.json", { 200, c.contentType, c.body });
+        auto replayed = get(kept);
+        EXPECT_EQ(replayed.completions, 1);
+        EXPECT_EQ(replayed.reply, first.reply);
+        EXPECT_FALSE(replayed.nothingCached);
+        EXPECT_EQ(Value::parseJson(kit::Files::read(PerfectNetworkHandler::cacheFilePath(kept)).value_or("")), first.reply) << "the kept reply stays";
+
+        fixture.setReply("/api/banners.json", { 200, c.contentType, c.body });
+        auto nothing = get(fresh);
+        EXPECT_EQ(nothing.completions, 0);
+        EXPECT_TRUE(nothing.nothingCached);
+        EXPECT_FALSE(kit::Files::exists(PerfectNetworkHandler::cacheFilePath(fresh)));
+    }
 }
 
 TEST_F(PerfectNetworkHandlerTest, PageAddressesHaveTheirOwnCacheFiles)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <httplib.h>
 #include <mutex>
 #include <thread>
@@ -7,11 +8,14 @@
 #include "home/MainViewController.h"
 #include "kit/store/Database.h"
 #include "kit/store/Files.h"
+#include "kit/store/Paths.h"
 #include "kit/store/PropertyList.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
@@ -388,4 +392,72 @@ TEST_F(SignInTest, PasswordWithFormDelimitersRoundTripsAndStaysOutOfFilesAndLogs
     relaunch();
     EXPECT_EQ(screen()->password->text(), secret);
     expectNoSecretsAnywhere({ secret, "a%26b%3Dc" });
+}
+
+// The form at every screen size: where it rests, and that it comes back after the user dragged
+// it up while the keyboard was up.
+class SignInLayoutTest : public SignInTest, public ::testing::WithParamInterface<kit::Size> { };
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SignInLayoutTest, ::testing::ValuesIn(kit::Screen::phoneSizes),
+    [](const auto& info) { return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height)); });
+
+TEST_P(SignInLayoutTest, FormRestsAtTheTopAndComesBackAfterADragWithTheKeyboardUp)
+{
+    const double W = GetParam().width;
+    const double H = GetParam().height;
+    launch(GetParam());
+    auto login = screen();
+    auto expectAtRest = [&](const char* when) {
+        EXPECT_EQ(login->bottomSV->contentOffset(), (kit::Point { 0, 0 })) << when;
+        EXPECT_EQ(login->bottomSV->automaticInset(), kit::EdgeInsets {}) << when;
+        EXPECT_EQ(login->username->convertToWindow({ 0, 0 }), (kit::Point { W / 7.5, H / 2.668 })) << when;
+        EXPECT_EQ(login->LogoImageView->convertToWindow({ 0, 0 }), (kit::Point { W / 2.72, H / 9.528 })) << when;
+    };
+    expectAtRest("at launch");
+
+    driver().tapView(*login->username);
+    ASSERT_TRUE(login->username->isFirstResponder());
+    settle();
+    EXPECT_EQ(login->bottomSV->contentSize(), (kit::Size { 0, H + 200 }));
+    driver().swipe({ W / 2, H / 2 }, { W / 2, H / 2 - 150 }, 10, 1.0);
+    settle();
+    EXPECT_GT(login->bottomSV->contentOffset().y, 100) << "the form can be dragged up while the keyboard is up";
+
+    closeKeyboard();
+    settle();
+    EXPECT_EQ(login->bottomSV->contentSize(), (kit::Size { 0, 0 }));
+    expectAtRest("after the drag, keyboard closed");
+    EXPECT_TRUE(driver().findView("账号")) << "the user-id field is on screen again";
+}
+
+// Two installations of the application (two home folders) on one secure store: each keeps the
+// passwords it stored, so each account row keeps its first password.
+TEST_F(SignInTest, TwoInstallationsKeepTheirOwnPasswords)
+{
+    ReplyServer replies;
+    replies.setBody(R"({"id": 3, "name": "x", "is_teacher": "false"})");
+    useServerUrl(replies.url());
+    launch();
+    signIn("s1", "first");
+    ASSERT_TRUE(home());
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "tamsola-home-XXXXXX").string();
+    const std::string other = ::mkdtemp(pattern.data());
+    kit::Paths::setHome(other);
+    relaunch();
+    ASSERT_FALSE(home()) << "the other installation has no account file";
+    signIn("s1", "second");
+    ASSERT_TRUE(home());
+
+    kit::Paths::setHome(AppFixture::home());
+    relaunch();
+    ASSERT_TRUE(home()) << "signed in from the account file";
+    EXPECT_EQ(screen()->password->text(), "first");
+    navigation()->popToRootViewController(kit::Animated::No);
+    settle();
+    screen()->password->setText("");
+    driver().tapView(*screen()->username);
+    tap("s1");
+    EXPECT_EQ(screen()->password->text(), "first");
+    std::filesystem::remove_all(other);
 }

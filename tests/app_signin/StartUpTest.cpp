@@ -5,6 +5,7 @@
 #include "kit/render/Image.h"
 #include "kit/share/ShareClient.h"
 #include "kit/store/Database.h"
+#include "kit/store/Files.h"
 #include "kit/store/Paths.h"
 #include "kit/store/UserDefaults.h"
 #include "kit/ui/Button.h"
@@ -16,6 +17,7 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
+#include "signin/AccountFile.h"
 #include "signin/LoginViewController.h"
 #include "signin/RememberedAccounts.h"
 #include "support/AddColor.h"
@@ -219,4 +221,24 @@ TEST_F(StartUpTest, AccountsTableIsCreatedOnceAndKeepsItsRows)
     auto statement = database.prepare("select count(*) as n from user");
     ASSERT_EQ(statement.step(), kit::Statement::Step::Row);
     EXPECT_EQ(statement.integer("n"), 1);
+}
+
+// An account file whose UTF-16 key or text holds U+0000 (the property-list library aborts on
+// it when asked for the text) counts as absent: the application starts on the sign-in screen.
+TEST_F(StartUpTest, AccountFileWithANulInATextCountsAsAbsent)
+{
+    bool first = true;
+    for (const char* sample : { "nul-in-key.bplist", "nul-in-text.bplist" }) {
+        SCOPED_TRACE(sample);
+        auto bytes = kit::Files::read(std::string(TAMSOLA_SOURCE_DIR) + "/fuzz/corpus/plist_fuzz/" + sample);
+        ASSERT_TRUE(bytes);
+        ASSERT_TRUE(kit::Files::writeAtomically(tamsola::AccountFile::path(), *bytes));
+        if (first)
+            launch();
+        else
+            relaunch();
+        first = false;
+        ASSERT_EQ(navigation()->viewControllers().size(), 1u) << "no automatic sign-in";
+        EXPECT_EQ(controller<LoginViewController>(0)->username->text(), "");
+    }
 }

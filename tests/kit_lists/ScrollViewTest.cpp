@@ -234,3 +234,42 @@ TEST_F(ListTest, AutomaticInsetKeepsAViewAtTheTopBelowTheBar)
     scroll->applyAutomaticInsets({ 20, 0, 0, 0 });
     EXPECT_EQ(scroll->contentOffset(), (Point { 0, 300 })) << "a scrolled view stays where it is";
 }
+
+TEST_F(ListTest, ShrinkingTheContentOrGrowingTheViewBringsTheOffsetBackIntoRange)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ScrollView&)> change;
+        Point expected;
+    };
+    const std::vector<Case> cases {
+        { "content gone", [](ScrollView& s) { s.setContentSize({ 0, 0 }); }, { 0, 0 } },
+        { "content shorter", [](ScrollView& s) { s.setContentSize({ 320, 700 }); }, { 0, 700 - 568 } },
+        { "content longer", [](ScrollView& s) { s.setContentSize({ 320, 5000 }); }, { 0, 300 } },
+        { "view taller", [](ScrollView& s) { s.setFrame({ 0, 0, 320, 1000 }); }, { 0, 1200 - 1000 } },
+        { "view shorter", [](ScrollView& s) { s.setFrame({ 0, 0, 320, 400 }); }, { 0, 300 } },
+    };
+    for (const auto& c : cases) {
+        auto scroll = kit::make<ScrollView>(Rect { 0, 0, 320, 568 });
+        window->addSubview(scroll);
+        scroll->setContentSize({ 320, 1200 });
+        scroll->setContentOffset({ 0, 300 });
+        c.change(*scroll);
+        EXPECT_EQ(scroll->contentOffset(), c.expected) << c.name;
+        window->layoutPass();
+        EXPECT_EQ(scroll->contentOffset(), c.expected) << c.name;
+        scroll->removeFromSuperview();
+    }
+
+    // While a finger holds the content it may stand outside the range; letting go brings it back.
+    auto scroll = kit::make<ScrollView>(Rect { 0, 0, 320, 568 });
+    window->addSubview(scroll);
+    scroll->setContentSize({ 320, 1200 });
+    scroll->beginDrag({ 160, 400 });
+    scroll->dragTo({ 160, 200 }, 0.1);
+    scroll->setContentSize({ 0, 0 });
+    EXPECT_EQ(scroll->contentOffset(), (Point { 0, 200 })) << "not while dragging";
+    scroll->endDrag({});
+    advance(1);
+    EXPECT_EQ(scroll->contentOffset(), (Point { 0, 0 }));
+}

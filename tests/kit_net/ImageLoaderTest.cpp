@@ -1,6 +1,7 @@
 #include <cairo.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 #include "FixtureServer.h"
@@ -10,6 +11,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/WebImage.h"
+#include "support/TestImages.h"
 
 using namespace kit;
 
@@ -189,4 +191,75 @@ TEST_F(ImageLoaderTest, ViewsShowTheirLatestRequestOnly)
     EXPECT_EQ(button->image(ControlState::Normal)->pixelWidth(), 3);
     ASSERT_TRUE(button->backgroundImage(ControlState::Selected));
     EXPECT_EQ(button->backgroundImage(ControlState::Selected)->pixelWidth(), 4);
+}
+
+TEST_F(ImageLoaderTest, PicturesAreDecodedForWhatTheirViewNeeds)
+{
+    server.setReply("/photo.jpg", { 200, "image/jpeg", encodeJpeg(400, 300) });
+    auto url = server.url("/photo.jpg");
+    auto loader = ImageLoader::create(folder.string());
+    auto pixels = [](const std::shared_ptr<Image>& image) { return Size { double(image->pixelWidth()), double(image->pixelHeight()) }; };
+    auto loadFor = [&](Size needed) {
+        std::shared_ptr<Image> result;
+        (void)loader->loadImage(url, needed, [&](std::shared_ptr<Image> image) { result = std::move(image); });
+        EXPECT_TRUE(settle());
+        return result;
+    };
+
+    auto small = loadFor({ 100, 75 });
+    ASSERT_TRUE(small);
+    EXPECT_EQ(pixels(small), (Size { 100, 75 }));
+    EXPECT_EQ(loader->imageFromMemoryCache(url, { 90, 60 }), small) << "serves smaller needs";
+    EXPECT_FALSE(loader->imageFromMemoryCache(url, { 200, 150 }));
+    EXPECT_FALSE(loader->imageFromMemoryCache(url)) << "not the whole picture";
+    EXPECT_EQ(pixels(loadFor({ 200, 150 })), (Size { 200, 150 }));
+    EXPECT_EQ(pixels(loadFor({})), (Size { 400, 300 }));
+    EXPECT_EQ(requestsFor("/photo.jpg"), 1u) << "larger copies come from the disk cache";
+    EXPECT_EQ(loader->memoryUsed(), size_t(400 * 300 * 4)) << "one bitmap per URL, the largest";
+
+    // A view asks for its own size on screen (2 pixels a point).
+    auto cover = kit::make<ImageView>(Rect { 0, 0, 50, 40 });
+    ImageLoader::shared().clearMemory();
+    std::filesystem::remove_all(folder);
+    setImageWithURL(cover, url);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(cover->image());
+    EXPECT_EQ(pixels(cover->image()), (Size { 150, 113 }));
+}
+
+TEST_F(ImageLoaderTest, ResampledCopiesCountInTheMemoryCapacity)
+{
+    server.setReply("/a.jpg", { 200, "image/jpeg", encodeJpeg(100, 100) });
+    server.setReply("/b.jpg", { 200, "image/jpeg", encodeJpeg(100, 100) });
+    auto loader = ImageLoader::create(folder.string());
+    const size_t bitmap = 100 * 100 * 4;
+    loader->setMemoryCapacity(3 * bitmap);
+    auto a = load(*loader, server.url("/a.jpg"));
+    auto b = load(*loader, server.url("/b.jpg"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(loader->memoryUsed(), 2 * bitmap);
+
+    ASSERT_EQ(loader->imageFromMemoryCache(server.url("/a.jpg")), a);
+    a->scaledSurface(50, 50);
+    EXPECT_EQ(loader->memoryUsed(), 2 * bitmap + 50 * 50 * 4) << "a drawn copy counts";
+    a->scaledSurface(150, 100);
+    EXPECT_EQ(loader->memoryUsed(), a->memoryCost()) << "over the capacity, the least recently used goes";
+    EXPECT_FALSE(loader->imageFromMemoryCache(server.url("/b.jpg")));
+    EXPECT_LE(loader->memoryUsed(), 3 * bitmap);
+
+    loader->clearMemory();
+    a->scaledSurface(20, 20);
+    EXPECT_EQ(loader->memoryUsed(), 0u) << "an image the cache let go is no longer counted";
+}
+
+TEST_F(ImageLoaderTest, PicturesDeclaringTooManyPixelsGiveNoImage)
+{
+    std::ifstream in(std::string(TAMSOLA_SOURCE_DIR) + "/fuzz/corpus/image_fuzz/declares-16384x16384.jpg", std::ios::binary);
+    std::string bomb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bomb.empty());
+    server.setReply("/bomb.jpg", { 200, "image/jpeg", bomb });
+    auto loader = ImageLoader::create(folder.string());
+    EXPECT_FALSE(load(*loader, server.url("/bomb.jpg")));
+    EXPECT_EQ(loader->memoryUsed(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(loader->cachePathForURL(server.url("/bomb.jpg"))));
 }

@@ -8,10 +8,12 @@
 #include "kit/store/Files.h"
 #include "kit/store/Paths.h"
 #include "kit/store/PropertyList.h"
+#include "kit/store/UserDefaults.h"
 
 using kit::Files;
 using kit::Paths;
 using kit::PropertyList;
+using kit::UserDefaults;
 using kit::Value;
 
 namespace {
@@ -200,4 +202,34 @@ TEST(PropertyList, BadInputGivesNothing)
         EXPECT_EQ(PropertyList::parse(bytes), std::nullopt) << bytes;
     EXPECT_EQ(PropertyList::readFile(Paths::library() + "/absent.plist"), std::nullopt);
     EXPECT_EQ(PropertyList::readFile(Paths::library()), std::nullopt);
+}
+
+// The property-list library aborts on a binary list whose UTF-16 key or text holds U+0000 as
+// soon as the text is asked for; such lists are unreadable, other UTF-16 texts read as ever.
+TEST(PropertyList, BinaryListsWithANulInAUtf16TextAreUnreadable)
+{
+    TemporaryHome home;
+    auto sample = [](const char* name) {
+        return Files::read(std::string(TAMSOLA_SOURCE_DIR) + "/fuzz/corpus/plist_fuzz/" + name).value_or("");
+    };
+    EXPECT_EQ(PropertyList::parse(sample("utf16-text.bplist")), Value::dictionary({ { "name", "王小明" } }));
+    for (const char* name : { "nul-in-key.bplist", "nul-in-text.bplist" }) {
+        SCOPED_TRACE(name);
+        std::string bytes = sample(name);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(PropertyList::parse(bytes), std::nullopt);
+
+        ASSERT_TRUE(Files::createDirectory(Paths::preferences(), Files::Intermediates::Yes));
+        ASSERT_TRUE(Files::writeAtomically(Paths::preferences() + "/org.tamsola.test.plist", bytes));
+        UserDefaults defaults("org.tamsola.test", Paths::preferences());
+        EXPECT_TRUE(defaults.objectForKey("username").isNil()) << "the defaults read as empty";
+        defaults.setObject(Value("1"), "network");
+        EXPECT_TRUE(defaults.synchronize());
+        EXPECT_EQ(PropertyList::readFile(defaults.filePath()), Value::dictionary({ { "network", "1" } }));
+    }
+
+    // Truncated or inconsistent object tables never reach the library's text accessors.
+    std::string text = sample("nul-in-text.bplist");
+    for (size_t cut = 8; cut < text.size(); cut += 7)
+        EXPECT_EQ(PropertyList::parse(text.substr(0, cut)), std::nullopt) << cut;
 }

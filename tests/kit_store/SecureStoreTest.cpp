@@ -7,6 +7,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <libsecret/secret.h>
+
 #include "TemporaryHome.h"
 #include "kit/store/MemorySecureStore.h"
 #include "kit/store/Paths.h"
@@ -59,6 +61,35 @@ void expectStoreBehaviour(SecureStore& store)
     EXPECT_TRUE(store.removeSecret(other, "2016001"));
 }
 
+// Two installations (home folders) of the application keep their own secrets under the same
+// service and account. Leaves nothing of its own behind, and the home as it was.
+void expectTwoHomesApart(SecureStore& store)
+{
+    TemporaryHome first;
+    EXPECT_TRUE(store.setSecret(service, "2016001", "first home"));
+    {
+        TemporaryHome second;
+        EXPECT_EQ(store.secret(service, "2016001"), std::nullopt);
+        EXPECT_TRUE(store.setSecret(service, "2016001", "second home"));
+        EXPECT_EQ(store.secret(service, "2016001"), "second home");
+        kit::Paths::setHome(first.path());
+        EXPECT_EQ(store.secret(service, "2016001"), "first home");
+        kit::Paths::setHome(second.path());
+        EXPECT_TRUE(store.removeSecret(service, "2016001"));
+        kit::Paths::setHome(first.path());
+        EXPECT_EQ(store.secret(service, "2016001"), "first home") << "removing one leaves the other";
+    }
+    kit::Paths::setHome(first.path());
+    EXPECT_TRUE(store.removeSecret(service, "2016001"));
+}
+
+void expectInstallationsApart(SecureStore& store)
+{
+    const std::string outer = kit::Paths::home();
+    expectTwoHomesApart(store);
+    kit::Paths::setHome(outer);
+}
+
 class ScopedUnset {
 public:
     explicit ScopedUnset(const char* name)
@@ -83,9 +114,11 @@ private:
 
 TEST(SecureStore, MemoryStoreKeepsSecretsByServiceAndAccount)
 {
+    TemporaryHome home;
     MemorySecureStore store;
     EXPECT_FALSE(store.isPersistent());
     expectStoreBehaviour(store);
+    expectInstallationsApart(store);
 }
 
 TEST(SecureStore, SharedStoreCanBeReplaced)
@@ -160,6 +193,7 @@ TEST(SecureStore, SecretServiceRoundTrip)
     EXPECT_TRUE(store.removeSecret(service, "probe"));
 
     expectStoreBehaviour(store);
+    expectInstallationsApart(store);
     EXPECT_TRUE(store.isPersistent());
 
     ASSERT_TRUE(store.setSecret(service, "2016001", secretText));
@@ -171,4 +205,44 @@ TEST(SecureStore, SecretServiceRoundTrip)
     EXPECT_EQ(store.secret(service, "2016001"), std::nullopt);
     EXPECT_TRUE(store.isPersistent());
     EXPECT_EQ(filesContaining(home.path(), secretText), std::vector<std::string> {});
+}
+
+// An item stored before secrets were kept by installation (service and account only) is still
+// read; the installation that reads it first takes it over, and no other one sees it then.
+TEST(SecureStore, SecretServiceItemsOfTheEarlierFormStayReadable)
+{
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!bus || !*bus) {
+        if (std::getenv("TAMSOLA_EXPECT_SECRET_SERVICE"))
+            FAIL() << "no D-Bus session";
+        GTEST_SKIP() << "no D-Bus session";
+    }
+    static const SecretSchema earlier = { "org.tamsola.SecureStore", SECRET_SCHEMA_NONE,
+        { { "service", SECRET_SCHEMA_ATTRIBUTE_STRING }, { "account", SECRET_SCHEMA_ATTRIBUTE_STRING }, { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING } }, 0,
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr };
+    GError* error = nullptr;
+    bool stored = secret_password_store_sync(&earlier, SECRET_COLLECTION_DEFAULT, "earlier", secretText.c_str(), nullptr, &error, "service",
+        service.c_str(), "account", "2016009", nullptr);
+    if (error)
+        g_error_free(error);
+    if (!stored) {
+        if (std::getenv("TAMSOLA_EXPECT_SECRET_SERVICE"))
+            FAIL() << "no Secret Service answered";
+        GTEST_SKIP() << "no Secret Service answered";
+    }
+
+    TemporaryHome first;
+    SecretServiceStore store(std::chrono::seconds(10));
+    EXPECT_EQ(store.secret(service, "2016009"), secretText);
+    gchar* left = secret_password_lookup_sync(&earlier, nullptr, nullptr, "service", service.c_str(), "account", "2016009", nullptr);
+    EXPECT_EQ(left, nullptr) << "the earlier item is gone";
+    secret_password_free(left);
+    EXPECT_EQ(store.secret(service, "2016009"), secretText) << "kept for this installation";
+    {
+        TemporaryHome second;
+        EXPECT_EQ(store.secret(service, "2016009"), std::nullopt);
+    }
+    kit::Paths::setHome(first.path());
+    EXPECT_TRUE(store.removeSecret(service, "2016009"));
+    EXPECT_TRUE(store.isPersistent());
 }

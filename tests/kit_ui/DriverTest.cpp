@@ -15,7 +15,9 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/PanGestureRecognizer.h"
 #include "kit/ui/ProgressHUD.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/ViewAnimation.h"
 
 namespace kit::test {
 
@@ -219,6 +221,50 @@ TEST_F(DriverTest, TapGoesToWhateverIsOnTop)
     hud->hide(Animated::No);
     EXPECT_TRUE(driver->tap("登录", &error));
     EXPECT_TRUE(AlertView::visibleAlert());
+}
+
+TEST_F(DriverTest, SettleWaitsForEveryKindOfMovement)
+{
+    ASSERT_TRUE(run("launch\n"));
+    auto screen = app.nav->topViewController()->view();
+    auto pager = make<ScrollView>(Rect { 0, 340, 320, 200 });
+    pager->setContentSize({ 960, 200 });
+    screen->addSubview(pager);
+    auto moving = [&] { return pager->isAnimatingOffset() || pager->isDecelerating() || pager->isDragging(); };
+
+    pager->setContentOffset({ 640, 0 }, Animated::Yes);
+    driver->settle();
+    EXPECT_FALSE(moving()) << "an animated offset";
+    EXPECT_EQ(pager->contentOffset(), (Point { 640, 0 }));
+
+    driver->swipe({ 300, 440 }, { 100, 440 }, 4, 0.05);
+    EXPECT_TRUE(moving());
+    driver->settle();
+    EXPECT_FALSE(moving()) << "a fling";
+    double rest = pager->contentOffset().x;
+    driver->advance(1);
+    EXPECT_EQ(pager->contentOffset().x, rest);
+
+    pager->setPagingEnabled(true);
+    pager->setContentOffset({ 0, 0 });
+    driver->swipe({ 300, 440 }, { 200, 440 }, 4, 0.05);
+    driver->settle();
+    EXPECT_FALSE(moving()) << "paging";
+    EXPECT_EQ(pager->contentOffset(), (Point { 320, 0 }));
+
+    app.nav->pushViewController(make<ViewController>(), Animated::Yes);
+    driver->settle();
+    EXPECT_FALSE(app.nav->isInTransition()) << "a push";
+    app.nav->popViewController(Animated::Yes);
+    driver->settle();
+    EXPECT_FALSE(app.nav->isInTransition()) << "a pop";
+
+    auto* sign = static_cast<SignIn*>(app.nav->topViewController().get());
+    driver->tapView(*sign->field);
+    driver->settle();
+    auto& keyboard = driver->window()->keyboard();
+    EXPECT_FALSE(ViewAnimation::anyRunning()) << "the keyboard";
+    EXPECT_EQ(driver->visibleRect(*driver->window()->subviews().back()), keyboard.shownFrame());
 }
 
 TEST(DriverScriptTest, QuotedWordsTakeEscapes)

@@ -4,6 +4,7 @@
 
 #include "kit/render/TextLayout.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/TextView.h"
 
 namespace kit::test {
 
@@ -73,6 +74,53 @@ TEST_F(LabelTest, SizeToFitUsesTheMeasuredTextRoundedUpToPixels)
     EXPECT_EQ(label->frame().height(), std::ceil(wrapped.height * 2) / 2);
     EXPECT_GT(label->frame().height(), TextLayout::lineHeight(label->font()) * 1.5) << "wraps at its width";
     EXPECT_LE(label->frame().width(), 120);
+}
+
+}
+
+namespace kit::test {
+
+using TextViewTest = UiTest;
+
+TEST_F(TextViewTest, CaretStandsAfterTheLastCharacter)
+{
+    const Font font = Font::systemFont(17);
+    const double line = TextLayout::lineHeight(font);
+    auto editor = make<TextView>(Rect { 20, 100, 256, 189 });
+    editor->setFont(font);
+    window->addSubview(editor);
+    ASSERT_TRUE(editor->becomeFirstResponder());
+    const double textWidth = 256 - 2 * 5;
+    auto width = [&](const std::string& text) { return TextLayout::measure(text, font, { 10000, 10000 }).width; };
+
+    struct Case {
+        const char* name;
+        std::string text;
+        double x;
+        int line;
+    };
+    const std::string wrapped = "春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。";
+    Size wrappedSize = TextLayout::measure(wrapped, font, { textWidth, 10000 });
+    int wrappedLines = int(std::lround(wrappedSize.height / line));
+    ASSERT_GE(wrappedLines, 2);
+    const Case cases[] = {
+        { "empty", "", 0, 0 },
+        { "one line", "好", width("好"), 0 },
+        { "three lines, the last one short", "今天读了静夜思和春晓\n好\n读得很开心", width("读得很开心"), 2 },
+        { "after a line break", "第一行\n", 0, 1 },
+        { "wrapped", wrapped, -1, wrappedLines - 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->setText(c.text);
+        Rect caret = editor->caretRect();
+        EXPECT_NEAR(caret.minY(), 8 + line * c.line, 3);
+        EXPECT_LT(caret.maxY(), 8 + line * (c.line + 1));
+        if (c.x >= 0)
+            EXPECT_NEAR(caret.minX(), 5 + c.x, 0.5);
+        else
+            EXPECT_LT(caret.minX(), 5 + wrappedSize.width - 1) << "not at the widest line's end";
+    }
 }
 
 }

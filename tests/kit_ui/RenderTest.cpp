@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include <jpeglib.h>
+#include "support/TestImages.h"
 
 #include "kit/render/Image.h"
 #include "kit/ui/Button.h"
@@ -30,33 +30,6 @@ Rgba pixel(const Image& image, double x, double y)
 {
     uint32_t p = image.pixelAt(static_cast<int>(x * image.scale()), static_cast<int>(y * image.scale()));
     return { int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff), int(p >> 24) };
-}
-
-std::string encodeJpeg(int width, int height)
-{
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(size_t(width) * 3, 200);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[1] = { row.data() };
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string bytes(reinterpret_cast<char*>(buffer), size);
-    free(buffer);
-    return bytes;
 }
 
 std::string readFile(const std::string& path)
@@ -212,6 +185,86 @@ TEST(ImageTest, DecodesPngAndJpegAndRefusesOtherBytes)
         SCOPED_TRACE(bad.size());
         EXPECT_FALSE(Image::decode(bad));
     }
+}
+
+// A JPEG's bytes with the size its frame header declares changed (the scan data stays small).
+std::string withDeclaredSize(std::string jpeg, int width, int height)
+{
+    for (size_t i = 2; i + 9 < jpeg.size();) {
+        auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        size_t length = size_t(static_cast<unsigned char>(jpeg[i + 2])) << 8 | static_cast<unsigned char>(jpeg[i + 3]);
+        if (marker == 0xC0) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height & 0xFF);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width & 0xFF);
+            return jpeg;
+        }
+        i += 2 + length;
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+TEST(ImageTest, PicturesAboveThePixelBudgetAreRefusedBeforeDecoding)
+{
+    const std::string corpus = std::string(TAMSOLA_SOURCE_DIR) + "/fuzz/corpus/image_fuzz/";
+    for (const char* sample : { "declares-16384x16384.jpg", "declares-20000x20000.png" }) {
+        SCOPED_TRACE(sample);
+        std::string bytes = readFile(corpus + sample);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_LT(bytes.size(), 3000u) << "a small file";
+        EXPECT_FALSE(Image::decode(bytes));
+        EXPECT_FALSE(Image::decode(bytes, { 100, 100 })) << "also when a small copy would do";
+    }
+    std::string small = encodeJpeg(16, 16);
+    EXPECT_FALSE(Image::decode(withDeclaredSize(small, 4097, 4096)));
+    auto atBudget = Image::decode(withDeclaredSize(small, 4096, 4096));
+    ASSERT_TRUE(atBudget);
+    EXPECT_EQ(atBudget->pixelWidth(), 4096);
+}
+
+TEST(ImageTest, JpegsAreDecodedNoLargerThanNeeded)
+{
+    const std::string photo = encodeJpeg(400, 300);
+    struct Case {
+        Size needed;
+        Size decoded;
+    };
+    const Case cases[] = {
+        { {}, { 400, 300 } },
+        { { 100, 75 }, { 100, 75 } },
+        { { 101, 75 }, { 150, 113 } }, // three eighths, rounded up
+        { { 10, 299 }, { 400, 300 } },
+        { { 800, 600 }, { 400, 300 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.needed);
+        auto image = Image::decode(photo, c.needed);
+        ASSERT_TRUE(image);
+        EXPECT_EQ((Size { double(image->pixelWidth()), double(image->pixelHeight()) }), c.decoded);
+        EXPECT_EQ(image->isReduced(), c.decoded.width < 400);
+        EXPECT_EQ(image->memoryCost(), size_t(image->pixelWidth()) * size_t(image->pixelHeight()) * 4);
+    }
+}
+
+TEST(ImageTest, ResampledCopiesCountInTheMemoryCost)
+{
+    auto image = Image::decode(encodeJpeg(40, 30));
+    ASSERT_TRUE(image);
+    std::vector<std::ptrdiff_t> changes;
+    image->setCostObserver([&](std::ptrdiff_t change) { changes.push_back(change); });
+    size_t bitmap = image->memoryCost();
+    image->scaledSurface(20, 10);
+    image->scaledSurface(20, 10);
+    EXPECT_EQ(image->memoryCost(), bitmap + 20 * 10 * 4);
+    for (int width : { 21, 22, 23, 24 })
+        image->scaledSurface(width, 10);
+    EXPECT_EQ(image->memoryCost(), bitmap + (21 + 22 + 23 + 24) * 10 * 4) << "four copies at most";
+    EXPECT_EQ(changes, (std::vector<std::ptrdiff_t> { 800, 840, 880, 920, 960 - 800 }));
+    image->setCostObserver(nullptr);
+    image->scaledSurface(25, 10);
+    EXPECT_EQ(changes.size(), 5u);
 }
 
 TEST(ImageTest, EveryNamedImageTheApplicationUsesLoads)

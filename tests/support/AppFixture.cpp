@@ -17,6 +17,7 @@
 #include "kit/ui/AlertView.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
+#include "signin/AccountFile.h"
 #include "support/Settings.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +83,8 @@ std::string AppFixture::deadServerUrl()
 
 void AppFixture::SetUp()
 {
+    // Text is measured with the repository's fonts, whatever the machine has.
+    setenv("FONTCONFIG_FILE", TAMSOLA_SOURCE_DIR "/resources/fonts.conf", 0);
     server().clearFaults();
     server().clearReceivedRequests();
 
@@ -121,6 +124,37 @@ void AppFixture::launch(kit::Size screen)
     m_driver->setScreenSize(screen);
     m_driver->launch();
     settle();
+}
+
+void AppFixture::writeSampleAccount(const std::string& isTeacher)
+{
+    bool teacher = isTeacher == "true";
+    auto account = kit::Value::dictionary();
+    account.set("username", teacher ? "t2001" : "s1001");
+    account.set("id", teacher ? 1 : 4);
+    account.set("name", teacher ? "李老师" : "王小明");
+    if (!isTeacher.empty())
+        account.set("is_teacher", isTeacher);
+    ASSERT_TRUE(tamsola::AccountFile::write(account, "123456"));
+}
+
+std::string AppFixture::visibleAlertText()
+{
+    auto alert = kit::AlertView::visibleAlert();
+    if (!alert)
+        return "";
+    std::string text = alert->title() + "|" + alert->message();
+    for (long i = 0; i < alert->numberOfButtons(); ++i)
+        text += "|" + alert->buttonTitleAtIndex(i);
+    return text;
+}
+
+void AppFixture::writeScreenshot(const std::string& name)
+{
+    if (const char* folder = std::getenv("TAMSOLA_SCREENSHOTS")) {
+        fs::create_directories(folder);
+        m_driver->screenshot(std::string(folder) + "/" + name);
+    }
 }
 
 void AppFixture::relaunch()

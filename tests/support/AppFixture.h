@@ -34,6 +34,10 @@ protected:
 
     // Starts the application on a screen of the given size, as the entry point does.
     void launch(kit::Size screen = { 375, 667 });
+    // Leaves the account file of a sample user, so that the next launch signs in at once: the
+    // sample teacher t2001 (id 1, 李老师) when isTeacher is "true", else the sample student
+    // s1001 (id 4, 王小明); an empty isTeacher leaves the role out of the file.
+    static void writeSampleAccount(const std::string& isTeacher);
     // Quits and starts the application again on the same home folder and secure store, on the
     // same screen or another one.
     void relaunch();
@@ -67,6 +71,11 @@ protected:
     bool runUntil(const std::function<bool()>& pred, double realTimeout = 20);
     // Moves the manual clock on, firing timers and running posted work.
     void advance(double seconds);
+
+    // The alert on screen as "title|message|button|...", "" when none.
+    static std::string visibleAlertText();
+    // Writes a screenshot of the window into $TAMSOLA_SCREENSHOTS when that is set.
+    void writeScreenshot(const std::string& name);
 
     const std::string& home() const { return m_home; }
     std::vector<std::string> logLines() const;
