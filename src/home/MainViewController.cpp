@@ -11,6 +11,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressHUD.h"
 #include "models/Login.h"
+#include "review/RecReadInViewController.h"
 #include "search/SearchViewController.h"
 #include "support/AddColor.h"
 #include "support/Notifications.h"
@@ -336,12 +337,28 @@ void MainViewController::didSelectRowAtIndexPath(ReadingList list, kit::IndexPat
     openReading(list, lists.entry(static_cast<size_t>(indexPath.row)));
 }
 
-void MainViewController::openReading(ReadingList, const ReadingEntry&)
+void MainViewController::openReading(ReadingList list, const ReadingEntry& entry)
 {
-    // The reading's detail page opens here once it exists: RecReadInViewController with the
-    // entry's records, the user's idd and is_teacher, the origin flag of the list (isReco,
-    // isMine, isRank) and, for the readings overlay and the ranking, the user's name as
-    // teacher_name.
+    auto page = kit::make<RecReadInViewController>();
+    page->setEntry(entry);
+    page->idd = login ? login->idd : kit::Value();
+    page->is_teacher = format("%@", login ? login->is_teacher : kit::Value());
+    auto userName = login ? login->name : kit::Value();
+    switch (list) {
+    case ReadingList::Recommended:
+        page->isReco = "YES";
+        break;
+    case ReadingList::Readings:
+        page->isMine = "YES";
+        page->teacher_name = userName;
+        break;
+    case ReadingList::Ranking:
+        page->isRank = "YES";
+        page->teacher_name = userName;
+        break;
+    }
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(page, kit::Animated::Yes);
 }
 
 }
