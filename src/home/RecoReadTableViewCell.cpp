@@ -5,6 +5,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/WebImage.h"
 #include "models/Login.h"
+#include "models/ReadingEntryLists.h"
 #include "support/AddColor.h"
 #include "support/Settings.h"
 #include "support/StarRatingView.h"
@@ -94,6 +95,18 @@ void RecoReadTableViewCell::setReading(std::shared_ptr<Login> record)
 {
     reading = std::move(record);
     setNeedsLayout();
+}
+
+void RecoReadTableViewCell::showRow(const ReadingEntryLists& lists, size_t row)
+{
+    setSelectionStyle(kit::TableViewCellSelectionStyle::None);
+    contentView()->setBackgroundColor(AddColor::readBgColor());
+    if (row >= lists.size())
+        return;
+    setRec(lists.reco_Arr()[row]);
+    setArticle(lists.article_Read_Arr()[row]);
+    setStudent(lists.student_Read_Arr()[row]);
+    setReading(lists.reading_role_Read_Arr()[row]);
 }
 
 void RecoReadTableViewCell::layoutSubviews()

@@ -13,6 +13,7 @@ class Label;
 namespace tamsola {
 
 class Login;
+class ReadingEntryLists;
 class StarRatingView;
 
 // One recommended reading as a card: the article's picture in a circle to the left, and on the
@@ -32,6 +33,9 @@ public:
     void setArticle(std::shared_ptr<Login>);
     void setStudent(std::shared_ptr<Login>);
     void setReading(std::shared_ptr<Login>);
+    // A row of a reading list (recommended, search results): no selection look, the content
+    // view in readBgColor, and the four inputs from entry `row` (none past the end).
+    void showRow(const ReadingEntryLists&, size_t row);
 
     void layoutSubviews() override;
 

@@ -1,5 +1,6 @@
 #include "search/SearchViewController.h"
 
+#include "home/RecoReadTableViewCell.h"
 #include "kit/core/RunLoop.h"
 #include "kit/net/Url.h"
 #include "kit/render/Image.h"
@@ -216,13 +217,12 @@ long SearchViewController::numberOfRowsInSection(kit::TableView&, long)
     return static_cast<long>(entryLists->size());
 }
 
-std::shared_ptr<kit::TableViewCell> SearchViewController::cellForRowAtIndexPath(kit::TableView& table, kit::IndexPath)
+std::shared_ptr<kit::TableViewCell> SearchViewController::cellForRowAtIndexPath(kit::TableView& table, kit::IndexPath indexPath)
 {
-    auto cell = table.dequeueReusableCellWithIdentifier(reuseIdentifier);
+    auto cell = std::dynamic_pointer_cast<RecoReadTableViewCell>(table.dequeueReusableCellWithIdentifier(reuseIdentifier));
     if (!cell)
-        cell = kit::make<kit::TableViewCell>(kit::TableViewCellStyle::Subtitle, reuseIdentifier);
-    cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
-    cell->contentView()->setBackgroundColor(AddColor::readBgColor());
+        cell = kit::make<RecoReadTableViewCell>(kit::TableViewCellStyle::Subtitle, reuseIdentifier);
+    cell->showRow(*entryLists, static_cast<size_t>(indexPath.row));
     return cell;
 }
 

@@ -1,6 +1,7 @@
 #include "HomeTest.h"
 
 #include "home/MainViewController.h"
+#include "home/RecoReadTableViewCell.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/render/Image.h"
 #include "kit/ui/ImageView.h"
@@ -125,9 +126,25 @@ TEST_P(SearchScreenAtSize, OpensWithItsOwnBarAndTheKeyboardUp)
     EXPECT_TRUE(searchTargets().empty());
 
     std::string name = std::to_string(int(W)) + "x" + std::to_string(int(H));
-    typeAndSettle("王小明");
-    EXPECT_EQ(rows(), 10);
+    typeAndSettle("山居秋暝 & 鸟鸣涧");
+    ASSERT_EQ(rows(), 2);
+    for (long row = 0; row < 2; ++row) {
+        auto cell = std::dynamic_pointer_cast<tamsola::RecoReadTableViewCell>(s.tableView->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0)));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->kit::TableViewCell::reuseIdentifier(), "search");
+        EXPECT_EQ(cell->style(), kit::TableViewCellStyle::Subtitle);
+        EXPECT_EQ(cell->selectionStyle(), kit::TableViewCellSelectionStyle::None);
+        EXPECT_EQ(cell->contentView()->backgroundColor(), AddColor::readBgColor());
+        auto index = static_cast<size_t>(row);
+        EXPECT_EQ(cell->rec, s.entryLists->reco_Arr()[index]);
+        EXPECT_EQ(cell->article, s.entryLists->article_Read_Arr()[index]);
+        EXPECT_EQ(cell->student, s.entryLists->student_Read_Arr()[index]);
+        EXPECT_EQ(cell->reading, s.entryLists->reading_role_Read_Arr()[index]);
+        EXPECT_EQ(cell->frame().height(), H / f32(4.7728));
+        EXPECT_EQ(cell->titleLabel->text().rfind("山居秋暝 & 鸟鸣涧--", 0), 0u) << cell->titleLabel->text();
+    }
     writeScreenshot("search-results-" + name + ".png");
+    search->searchBar->setText("王小明");
 
     typeAndSettle("X");
     ASSERT_TRUE(tipShown());
