@@ -23,7 +23,21 @@ std::shared_ptr<RefreshFooter> RefreshFooter::attach(ScrollView& scrollView, Act
 
 void RefreshFooter::scrollViewContentSizeDidChange(ScrollView& scrollView)
 {
-    setFrame({ 0, scrollView.contentSize().height, scrollView.bounds().width(), frame().height() });
+    // Under the last row; when the rows do not fill the view, just below its visible part, so
+    // that an empty or short list shows no footer until it is pulled up.
+    EdgeInsets inset = scrollView.adjustedContentInset();
+    double headerHeld = scrollView.refreshHeader() ? scrollView.refreshHeader()->heldInset().top : 0;
+    double visibleHeight = scrollView.bounds().height() - (inset.top - headerHeld) - (inset.bottom - heldInset().bottom);
+    setFrame({ 0, std::max(scrollView.contentSize().height, visibleHeight), scrollView.bounds().width(), frame().height() });
+}
+
+EdgeInsets RefreshFooter::refreshingInset() const
+{
+    // Room for the gap between a short list's end and the footer too, so that it comes into sight.
+    double gap = 0;
+    if (auto* list = scrollView())
+        gap = std::max(0.0, frame().y() - list->contentSize().height);
+    return { 0, 0, frame().height() + gap, 0 };
 }
 
 double RefreshFooter::pullDistance(const ScrollView& scrollView) const

@@ -8,7 +8,8 @@
 namespace kit {
 
 // Pull-to-refresh below the content (load more): drag the content up past its end by the
-// footer's height and let go.
+// footer's height and let go. It sits under the last row, or just below the visible part of a
+// list whose rows do not fill it.
 class RefreshFooter : public RefreshView {
 public:
     static constexpr double defaultFooterHeight = 44;
@@ -22,7 +23,7 @@ public:
 
 protected:
     double pullDistance(const ScrollView&) const override;
-    EdgeInsets refreshingInset() const override { return { 0, 0, frame().height(), 0 }; }
+    EdgeInsets refreshingInset() const override;
     std::optional<Point> revealOffset(const ScrollView&) const override;
 };
 

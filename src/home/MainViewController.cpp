@@ -1,5 +1,7 @@
 #include "home/MainViewController.h"
 
+#include "filters/RankSelectController.h"
+#include "filters/RecommendSelectController.h"
 #include "home/RankingListDataSource.h"
 #include "home/ReadingsListDataSource.h"
 #include "home/RecommendedListDataSource.h"
@@ -9,6 +11,8 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressHUD.h"
 #include "models/Login.h"
+#include "review/RecReadInViewController.h"
+#include "search/SearchViewController.h"
 #include "support/AddColor.h"
 #include "support/Notifications.h"
 #include "support/TouchView.h"
@@ -243,17 +247,22 @@ void MainViewController::scrollViewDidScroll(kit::ScrollView& scrolled)
 
 void MainViewController::searchButtonAction(kit::View*)
 {
-    // The search screen opens here once it exists.
+    auto search = kit::make<SearchViewController>();
+    search->setLogin(login);
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(search, kit::Animated::Yes);
 }
 
 void MainViewController::SaiButtonAction(kit::View*)
 {
-    // The ranking filter screen opens here once it exists.
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(kit::make<RankSelectController>(), kit::Animated::Yes);
 }
 
 void MainViewController::recommendSelectButtonAction(kit::View*)
 {
-    // The recommendation filter screen opens here once it exists.
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(kit::make<RecommendSelectController>(), kit::Animated::Yes);
 }
 
 void MainViewController::popToLogin(const kit::Notification&)
@@ -328,12 +337,28 @@ void MainViewController::didSelectRowAtIndexPath(ReadingList list, kit::IndexPat
     openReading(list, lists.entry(static_cast<size_t>(indexPath.row)));
 }
 
-void MainViewController::openReading(ReadingList, const ReadingEntry&)
+void MainViewController::openReading(ReadingList list, const ReadingEntry& entry)
 {
-    // The reading's detail page opens here once it exists: RecReadInViewController with the
-    // entry's records, the user's idd and is_teacher, the origin flag of the list (isReco,
-    // isMine, isRank) and, for the readings overlay and the ranking, the user's name as
-    // teacher_name.
+    auto page = kit::make<RecReadInViewController>();
+    page->setEntry(entry);
+    page->idd = login ? login->idd : kit::Value();
+    page->is_teacher = format("%@", login ? login->is_teacher : kit::Value());
+    auto userName = login ? login->name : kit::Value();
+    switch (list) {
+    case ReadingList::Recommended:
+        page->isReco = "YES";
+        break;
+    case ReadingList::Readings:
+        page->isMine = "YES";
+        page->teacher_name = userName;
+        break;
+    case ReadingList::Ranking:
+        page->isRank = "YES";
+        page->teacher_name = userName;
+        break;
+    }
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(page, kit::Animated::Yes);
 }
 
 }

@@ -13,9 +13,12 @@ public:
     {
     }
 
-    // A "rank" row from its interface file, given the row's entries. Until the row exists the
-    // table shows plain rows.
+    // A recycled "rank" row, or a new one from its interface file, given the row's entry record,
+    // student and article, and styled by its place alone: the first three with a medal on their
+    // own colour and white texts, the others with a numbered badge.
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&, kit::IndexPath) override;
+    // Rows run their separators and margins from edge to edge.
+    void willDisplayCell(kit::TableView&, kit::TableViewCell&, kit::IndexPath) override;
 };
 
 }

@@ -1,13 +1,15 @@
 #include "home/RecommendedListDataSource.h"
 
 #include "home/MainViewController.h"
-#include "models/ReadingEntryLists.h"
+#include "home/RecoReadTableViewCell.h"
 
 namespace tamsola {
 
-std::shared_ptr<kit::TableViewCell> RecommendedListDataSource::cellForRowAtIndexPath(kit::TableView&, kit::IndexPath)
+std::shared_ptr<kit::TableViewCell> RecommendedListDataSource::cellForRowAtIndexPath(kit::TableView& table, kit::IndexPath indexPath)
 {
-    return nullptr;
+    auto cell = std::static_pointer_cast<RecoReadTableViewCell>(table.dequeueReusableCellWithIdentifier(RecoReadTableViewCell::reuseIdentifier, indexPath));
+    cell->showRow(entries(), static_cast<size_t>(indexPath.row));
+    return cell;
 }
 
 }

@@ -14,8 +14,8 @@ public:
     {
     }
 
-    // A RecoReadTableViewCell under "reco", given the row's entry record, article, student and
-    // reading role. Until the row exists the table shows plain rows.
+    // A RecoReadTableViewCell under "reco" (the table registers the class), given the row's
+    // entry record, article, student and reading role.
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&, kit::IndexPath) override;
 };
 

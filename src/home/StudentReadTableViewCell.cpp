@@ -1,6 +1,5 @@
 #include "home/StudentReadTableViewCell.h"
 
-#include "kit/net/Url.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
@@ -166,9 +165,9 @@ void StudentReadTableViewCell::applyScreenCorrections()
 
 void StudentReadTableViewCell::addValue()
 {
-    // Picture paths may hold spaces and Chinese (the articles tab escapes them the same way).
+    // The path goes to the image loader as the server sent it, as on the other reading lists.
     auto path = textOf(field(article, &Login::img_url));
-    auto url = path.empty() ? std::string() : kit::net::escapeAddress(Settings::serverUrl() + path);
+    auto url = path.empty() ? std::string() : Settings::serverUrl() + path;
     if (url != m_headerImageUrl) {
         m_headerImageUrl = url;
         kit::setImageWithURL(headerImage, url);

@@ -1,8 +1,5 @@
 #include "review/RecReadInViewController.h"
 
-#include <cmath>
-#include <limits>
-
 #include "kit/core/DateFormat.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
@@ -31,6 +28,7 @@
 #include "studio/ArticleRowsDataSource.h"
 #include "support/AddColor.h"
 #include "support/ChangeFrame.h"
+#include "support/DecimalId.h"
 #include "support/ImageButtonView.h"
 #include "support/Notifications.h"
 #include "support/Settings.h"
@@ -87,21 +85,7 @@ void RecReadInViewController::setEntry(const ReadingEntry& entry)
 
 std::optional<std::string> RecReadInViewController::entryIdText(const kit::Value& id)
 {
-    if (id.type() == kit::Value::Type::Integer)
-        return std::to_string(id.integerValue());
-    if (id.type() == kit::Value::Type::Double) {
-        double number = id.doubleValue();
-        if (!std::isfinite(number) || number != std::floor(number) || std::fabs(number) > double(std::numeric_limits<int64_t>::max() / 2))
-            return std::nullopt;
-        return std::to_string(static_cast<int64_t>(number));
-    }
-    if (id.isText()) {
-        const std::string& digits = id.text();
-        if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos)
-            return std::nullopt;
-        return std::to_string(std::stoll(digits));
-    }
-    return std::nullopt;
+    return DecimalId::text(id);
 }
 
 std::string RecReadInViewController::shareAddress(const kit::Value& entryId)

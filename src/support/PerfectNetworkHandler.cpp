@@ -54,12 +54,22 @@ void PerfectNetworkHandler::getDataWithUrl(const std::string& url, Completion co
 
 void PerfectNetworkHandler::getDataWithUrl(const std::string& url, Completion completion, NothingCached nothingCached)
 {
+    fetch(kit::net::escapeAddress(url), url, std::move(completion), std::move(nothingCached));
+}
+
+void PerfectNetworkHandler::getDataWithEscapedUrl(const std::string& url, Completion completion)
+{
+    fetch(url, url, std::move(completion), nullptr);
+}
+
+void PerfectNetworkHandler::fetch(const std::string& address, const std::string& url, Completion completion, NothingCached nothingCached)
+{
     kit::RequestManager manager;
     manager.setResponseKind(kit::ResponseKind::Raw);
     manager.setTimeoutInterval(60);
     auto shared = std::make_shared<std::pair<Completion, NothingCached>>(std::move(completion), std::move(nothingCached));
     manager.get(
-        kit::net::escapeAddress(url),
+        address,
         [url, shared](const kit::RequestManager::Reply& reply) {
             auto text = kit::net::convertToUtf8(reply.body, reply.response.textEncodingName);
             if (!text) {

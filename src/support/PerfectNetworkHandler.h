@@ -22,6 +22,9 @@ public:
     // file as it was given.
     static void getDataWithUrl(const std::string& url, Completion completion);
     static void getDataWithUrl(const std::string& url, Completion completion, NothingCached nothingCached);
+    // The same for an address whose parts the caller has escaped already (a search keyword as
+    // one query value): it is sent as given, and names the cache file as given.
+    static void getDataWithEscapedUrl(const std::string& url, Completion completion);
 
     // What a failed request does: hands the stored reply of the address to the completion, or
     // calls nothingCached when there is none.
@@ -30,6 +33,10 @@ public:
     // Documents + "/<hash>.aa", hash being a stable signed 64-bit hash of the address text.
     static std::string cacheFilePath(const std::string& url);
     static int64_t addressHash(const std::string& url);
+
+private:
+    // GET `address`; `url` names the cache file.
+    static void fetch(const std::string& address, const std::string& url, Completion, NothingCached);
 };
 
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "home/MainViewController.h"
+#include "kit/ui/ProgressHUD.h"
 #include "kit/ui/View.h"
 #include "models/Slider.h"
 
@@ -67,6 +68,21 @@ std::vector<std::string> HomeTest::articleRequests() const
             seen.push_back(request.target);
     }
     return seen;
+}
+
+std::vector<std::string> HomeTest::takeRequests(const std::string& path)
+{
+    std::vector<std::string> seen;
+    for (auto& request : server().receivedRequests(path))
+        seen.push_back(request.target);
+    server().clearReceivedRequests();
+    return seen;
+}
+
+bool HomeTest::overlayShown() const
+{
+    auto hud = kit::ProgressHUD::hudForView(*home->view());
+    return hud && hud->isShowing();
 }
 
 std::shared_ptr<tamsola::Slider> articleWithLengths(size_t length, size_t nameLength)

@@ -31,6 +31,10 @@ protected:
     kit::Value uploadDic() const;
     // The targets the server received on the articles tab's three endpoints, in order.
     std::vector<std::string> articleRequests() const;
+    // The targets the server received for one path since the last call (or the last clearing).
+    std::vector<std::string> takeRequests(const std::string& path);
+    // Whether a waiting overlay shows on the home screen.
+    bool overlayShown() const;
 
     std::shared_ptr<tamsola::MainViewController> home;
 };

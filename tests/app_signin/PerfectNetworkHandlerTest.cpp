@@ -176,6 +176,33 @@ TEST_F(PerfectNetworkHandlerTest, ChineseKeywordReachesTheServerEscapedAsUtf8)
     EXPECT_EQ(received[0].queryValue("keyword"), "静夜 思");
 }
 
+TEST_F(PerfectNetworkHandlerTest, EscapedAddressIsSentAsGivenAndReplayedFromItsOwnCacheFile)
+{
+    std::string url = serverUrl() + "/api/recommend/search.json?student_id=4&keyword=%E9%9D%99%20%26%25&page=1";
+    auto deliver = [&] {
+        auto outcome = std::make_shared<Outcome>();
+        PerfectNetworkHandler::getDataWithEscapedUrl(url, [outcome](const Value& reply) {
+            outcome->completions++;
+            outcome->reply = reply;
+        });
+        EXPECT_TRUE(settle());
+        return *outcome;
+    };
+    auto fresh = deliver();
+    EXPECT_EQ(fresh.completions, 1);
+    EXPECT_TRUE(fresh.reply.isArray());
+    auto received = server().receivedRequests("/api/recommend/search.json");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].target, "/api/recommend/search.json?student_id=4&keyword=%E9%9D%99%20%26%25&page=1");
+    EXPECT_EQ(received[0].queryValue("keyword"), "静 &%");
+    EXPECT_TRUE(kit::Files::read(PerfectNetworkHandler::cacheFilePath(url)));
+
+    server().setFault("/api/recommend/search.json", { Fault::Kind::ServerError });
+    auto replayed = deliver();
+    EXPECT_EQ(replayed.completions, 1);
+    EXPECT_EQ(replayed.reply, fresh.reply);
+}
+
 TEST_F(PerfectNetworkHandlerTest, AddressHashIsStable)
 {
     // Cache names must not change between runs: these are fixed values of the hash.

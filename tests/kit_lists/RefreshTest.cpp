@@ -13,11 +13,12 @@ namespace {
 
 class TwentyRows : public TableViewDataSource {
 public:
-    long numberOfRowsInSection(TableView&, long) override { return 20; }
+    long numberOfRowsInSection(TableView&, long) override { return count; }
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, IndexPath path) override
     {
         return table.dequeueReusableCellWithIdentifier("reco", path);
     }
+    long count { 20 };
 };
 
 class RefreshTest : public ListTest {
@@ -144,4 +145,28 @@ TEST_F(RefreshTest, PullingUpPastTheEndLoadsMore)
     advance(1);
     EXPECT_EQ(table->contentOffset().y, 20 * 44 - 460);
     EXPECT_EQ(footer->state(), RefreshState::Idle);
+}
+
+TEST_F(RefreshTest, AShortListKeepsTheFooterOutOfSightUntilItIsPulledUp)
+{
+    rows->count = 3;
+    table->reloadData();
+    window->layoutPass();
+    EXPECT_EQ(footer->frame().y(), 460) << "just below the visible part, not under the third row";
+    press({ 160, 400 });
+    move({ 160, 300 });
+    move({ 160, 200 });
+    EXPECT_EQ(footer->stateText(), "松开马上加载更多数据了");
+    release({ 160, 200 });
+    EXPECT_EQ(footerActions, 1);
+    advance(1);
+    EXPECT_EQ(table->contentOffset().y, RefreshFooter::defaultFooterHeight) << "rests with the footer in sight at the bottom";
+
+    footer->endRefreshing();
+    advance(1);
+    EXPECT_EQ(table->contentOffset().y, 0);
+    rows->count = 20;
+    table->reloadData();
+    window->layoutPass();
+    EXPECT_EQ(footer->frame().y(), 20 * 44);
 }
