@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/core/Forward.h"
+#include "kit/core/Timer.h"
 #include "kit/net/TransferSpec.h"
 #include "kit/net/URLError.h"
 #include "kit/net/URLResponse.h"
@@ -53,7 +54,7 @@ private:
     Handlers m_handlers;
     double m_timeout { 60 };
     double m_lastActivity { 0 };
-    std::shared_ptr<Timer> m_timer;
+    TimerHandle m_timer;
     bool m_responded { false };
 };
 
