@@ -22,6 +22,7 @@ template<typename T>
 class Observable;
 class ObserverToken;
 class Timer;
+class TimerHandle;
 class RunLoop;
 class Value;
 class WorkQueue;

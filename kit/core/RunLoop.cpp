@@ -83,24 +83,59 @@ void RunLoop::waitForWork(double seconds)
     m_sleeping = false;
 }
 
-std::shared_ptr<Timer> RunLoop::schedule(double delay, std::function<void()> action)
+void Timer::invalidate()
 {
-    auto timer = std::make_shared<Timer>();
-    timer->m_action = [action = std::move(action)](Timer&) { action(); };
-    timer->m_fireTime = now() + std::max(0.0, delay);
-    m_timers.emplace(std::make_pair(timer->m_fireTime, m_sequence++), timer);
-    return timer;
+    if (!m_valid)
+        return;
+    m_valid = false;
+    if (m_queued)
+        RunLoop::main().forget(*this);
 }
 
-std::shared_ptr<Timer> RunLoop::scheduleRepeating(double interval, std::function<void(Timer&)> action)
+std::shared_ptr<Timer> RunLoop::addTimer(double fireTime, double interval, std::function<void(Timer&)> action)
 {
     auto timer = std::make_shared<Timer>();
     timer->m_action = std::move(action);
-    timer->m_interval = std::max(interval, 0.0001);
-    timer->m_repeats = true;
-    timer->m_fireTime = now() + timer->m_interval;
-    m_timers.emplace(std::make_pair(timer->m_fireTime, m_sequence++), timer);
+    timer->m_interval = interval;
+    timer->m_repeats = interval > 0;
+    timer->m_fireTime = fireTime;
+    enqueue(timer);
     return timer;
+}
+
+void RunLoop::enqueue(const std::shared_ptr<Timer>& timer)
+{
+    timer->m_sequence = m_sequence++;
+    timer->m_queued = true;
+    m_timers.emplace(std::make_pair(timer->m_fireTime, timer->m_sequence), timer);
+}
+
+// A stopped timer leaves the queue at once, and with it what its action holds.
+void RunLoop::forget(const Timer& timer)
+{
+    auto it = m_timers.find({ timer.m_fireTime, timer.m_sequence });
+    if (it == m_timers.end() || it->second.get() != &timer)
+        return;
+    // The action may own other timers: it goes after the queue is consistent again.
+    auto keep = std::move(it->second);
+    keep->m_queued = false;
+    m_timers.erase(it);
+}
+
+TimerHandle RunLoop::schedule(double delay, std::function<void()> action)
+{
+    return TimerHandle(addTimer(now() + std::max(0.0, delay), 0, [action = std::move(action)](Timer&) { action(); }));
+}
+
+TimerHandle RunLoop::scheduleRepeating(double interval, std::function<void(Timer&)> action)
+{
+    interval = std::max(interval, 0.0001);
+    return TimerHandle(addTimer(now() + interval, interval, std::move(action)));
+}
+
+void RunLoop::postAfter(double delay, std::function<void()> action)
+{
+    addTimer(now() + std::max(0.0, delay), 0, [action = std::move(action)](Timer&) { action(); });
 }
 
 bool RunLoop::drainPosted()
@@ -128,13 +163,14 @@ bool RunLoop::fireDueTimers()
     while (!m_timers.empty() && m_timers.begin()->first.first <= t) {
         auto timer = m_timers.begin()->second;
         m_timers.erase(m_timers.begin());
+        timer->m_queued = false;
         if (!timer->m_valid)
             continue;
         if (timer->m_repeats) {
             timer->m_fireTime += timer->m_interval;
             if (timer->m_fireTime <= t - timer->m_interval)
                 timer->m_fireTime = t + timer->m_interval;
-            m_timers.emplace(std::make_pair(timer->m_fireTime, m_sequence++), timer);
+            enqueue(timer);
         } else {
             timer->m_valid = false;
         }
@@ -229,9 +265,16 @@ void RunLoop::reset()
         m_posted.clear();
         m_quit = false;
     }
-    for (auto& [key, timer] : m_timers)
+    dropTimers();
+}
+
+void RunLoop::dropTimers()
+{
+    auto timers = std::exchange(m_timers, {});
+    for (auto& [key, timer] : timers) {
         timer->m_valid = false;
-    m_timers.clear();
+        timer->m_queued = false;
+    }
 }
 
 size_t RunLoop::pendingPosts() const

@@ -13,27 +13,9 @@
 
 #include "kit/core/Clock.h"
 #include "kit/core/ObserverToken.h"
+#include "kit/core/Timer.h"
 
 namespace kit {
-
-// A one-shot or repeating timer on the main run loop. invalidate() stops it for good; the run
-// loop keeps it alive while it is scheduled.
-class Timer {
-public:
-    void invalidate() { m_valid = false; }
-    bool isValid() const { return m_valid; }
-    double interval() const { return m_interval; }
-    bool repeats() const { return m_repeats; }
-    double fireTime() const { return m_fireTime; }
-
-private:
-    friend class RunLoop;
-    std::function<void(Timer&)> m_action;
-    double m_interval { 0 };
-    double m_fireTime { 0 };
-    bool m_repeats { false };
-    bool m_valid { true };
-};
 
 // The main thread's loop: a queue of work (post() is safe from any thread), delayed work and
 // timers on a Clock, and observers that run after each pass (the shell repaints there).
@@ -52,8 +34,13 @@ public:
     // Called (on the posting thread) for every post from a thread other than the main thread,
     // so that a host waiting somewhere else (the window system's event queue) wakes up too.
     void setWakeHandler(std::function<void()>);
-    std::shared_ptr<Timer> schedule(double delay, std::function<void()>);
-    std::shared_ptr<Timer> scheduleRepeating(double interval, std::function<void(Timer&)>);
+    // Timers that belong to an owner: they run until the returned handle goes or is stopped.
+    // A repeating action may stop its own timer through the Timer it is given.
+    TimerHandle schedule(double delay, std::function<void()>);
+    TimerHandle scheduleRepeating(double interval, std::function<void(Timer&)>);
+    // Work that belongs to no owner: it runs once after `delay` seconds, nothing stops it, and
+    // it keeps what it captures until then.
+    void postAfter(double delay, std::function<void()>);
 
     // Runs what is due, then waits up to maxWait real seconds for posted work (on the system
     // clock also for the next timer). Returns true when anything ran.
@@ -90,7 +77,13 @@ public:
     [[nodiscard]] ObserverToken addPassObserver(std::function<void()>);
 
 private:
+    friend class Timer;
     RunLoop();
+    ~RunLoop() { dropTimers(); }
+    std::shared_ptr<Timer> addTimer(double fireTime, double interval, std::function<void(Timer&)>);
+    void enqueue(const std::shared_ptr<Timer>&);
+    void forget(const Timer&);
+    void dropTimers();
     bool drainPosted();
     bool fireDueTimers();
     void notifyPass();

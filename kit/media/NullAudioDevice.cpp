@@ -22,8 +22,6 @@ NullAudioDevice::NullAudioDevice(AudioSpec playbackSpec)
 NullAudioDevice::~NullAudioDevice()
 {
     shutDownMixer();
-    if (m_timer)
-        m_timer->invalidate();
 }
 
 bool NullAudioDevice::openPlayback(RenderCallback render)
@@ -117,15 +115,14 @@ void NullAudioDevice::pump()
 void NullAudioDevice::updateTimer()
 {
     bool needed = m_playbackRunning || m_captureId != 0;
-    if (needed && !(m_timer && m_timer->isValid())) {
+    if (needed && !m_timer.isActive()) {
         std::weak_ptr<AudioDevice> weak = weak_from_this();
         m_timer = RunLoop::main().scheduleRepeating(tickInterval, [weak](Timer&) {
             if (auto device = weak.lock())
                 static_cast<NullAudioDevice&>(*device).pump();
         });
-    } else if (!needed && m_timer) {
-        m_timer->invalidate();
-        m_timer = nullptr;
+    } else if (!needed) {
+        m_timer.stop();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/core/Forward.h"
+#include "kit/core/Timer.h"
 #include "kit/media/AudioDevice.h"
 
 namespace kit {
@@ -68,7 +69,7 @@ private:
     std::deque<float> m_fed;
     std::vector<float> m_captureBuffer;
 
-    std::shared_ptr<Timer> m_timer;
+    TimerHandle m_timer;
 };
 
 }

@@ -91,8 +91,6 @@ void Transfer::finishTransfer(uint64_t id)
     auto it = registry().find(id);
     if (it == registry().end())
         return;
-    if (it->second->m_timer)
-        it->second->m_timer->invalidate();
     registry().erase(it);
     net::NetworkActivity::end();
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/core/Forward.h"
+#include "kit/core/Timer.h"
 #include "kit/net/TransferSpec.h"
 #include "kit/net/URLError.h"
 #include "kit/net/URLResponse.h"
@@ -58,7 +59,7 @@ private:
     double m_timeout { 60 };
     double m_lastActivity { 0 };
     std::chrono::steady_clock::time_point m_lastRealActivity { std::chrono::steady_clock::now() };
-    std::shared_ptr<Timer> m_timer;
+    TimerHandle m_timer;
     bool m_responded { false };
 };
 

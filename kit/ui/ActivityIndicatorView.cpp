@@ -23,8 +23,6 @@ ActivityIndicatorView::~ActivityIndicatorView()
 {
     if (m_counted)
         --s_animating;
-    if (m_tick)
-        m_tick->invalidate();
 }
 
 void ActivityIndicatorView::updateCount()
@@ -34,9 +32,7 @@ void ActivityIndicatorView::updateCount()
         return;
     m_counted = counted;
     s_animating += counted ? 1 : -1;
-    if (m_tick)
-        m_tick->invalidate();
-    m_tick.reset();
+    m_tick.stop();
     if (!counted)
         return;
     // The wheel turns by one spoke twelve times a second: each turn is a repaint of the wheel.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kit/core/Forward.h"
+#include "kit/core/Timer.h"
 #include "kit/ui/View.h"
 
 namespace kit {
@@ -42,7 +43,7 @@ private:
     static constexpr int spokes = 12;
     void updateCount();
     bool m_counted { false };
-    std::shared_ptr<Timer> m_tick;
+    TimerHandle m_tick;
     Style m_style;
     Color m_color;
     bool m_animating { false };

@@ -147,11 +147,7 @@ BannerView::BannerView(const Rect& frame)
     reloadPages();
 }
 
-BannerView::~BannerView()
-{
-    if (m_timer)
-        m_timer->invalidate();
-}
+BannerView::~BannerView() = default;
 
 void BannerView::setImageURLs(std::vector<std::string> urls)
 {
@@ -239,9 +235,7 @@ void BannerView::reloadPages()
 
 void BannerView::restartTimer()
 {
-    if (m_timer)
-        m_timer->invalidate();
-    m_timer.reset();
+    m_timer.stop();
     if (numberOfItems() > 1 && m_interval > 0)
         m_timer = RunLoop::main().scheduleRepeating(m_interval, [this](Timer&) { advance(); });
 }
@@ -260,8 +254,7 @@ void BannerView::advance()
 
 void BannerView::willBeginDragging()
 {
-    if (m_timer)
-        m_timer->invalidate();
+    m_timer.stop();
     // A drag that interrupts a slide starts from the image in sight, so every page turn counts.
     double w = bounds().width();
     if (w <= 0 || numberOfItems() <= 1)
@@ -299,7 +292,7 @@ void BannerView::scrollDidSettle()
     m_centerIndex = wrap(m_centerIndex + shift);
     m_currentIndex = m_centerIndex;
     reloadPages();
-    if (!m_timer || !m_timer->isValid())
+    if (!m_timer.isActive())
         restartTimer();
 }
 

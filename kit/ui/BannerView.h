@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/core/Forward.h"
+#include "kit/core/Timer.h"
 #include "kit/ui/Forward.h"
 #include "kit/ui/View.h"
 
@@ -94,7 +95,7 @@ private:
     std::shared_ptr<ScrollDelegate> m_scrollDelegate;
     std::vector<std::shared_ptr<Page>> m_pages;
     std::shared_ptr<PageDots> m_dots;
-    std::shared_ptr<Timer> m_timer;
+    TimerHandle m_timer;
 };
 
 }

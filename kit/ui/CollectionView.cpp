@@ -41,28 +41,24 @@ void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate)
 
 void CollectionView::registerCellFactory(const std::string& reuseIdentifier, CellFactory factory)
 {
-    m_cellFactories[reuseIdentifier] = std::move(factory);
+    m_cellPool.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 void CollectionView::registerSupplementaryFactory(const std::string& kind, const std::string& reuseIdentifier, SupplementaryFactory factory)
 {
-    m_supplementaryFactories[poolKey(kind, reuseIdentifier)] = std::move(factory);
+    m_supplementaryPool.registerFactory(poolKey(kind, reuseIdentifier), std::move(factory));
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier, IndexPath path)
 {
-    auto& pool = m_cellPool[identifier];
-    if (!pool.empty()) {
-        auto cell = std::move(pool.back());
-        pool.pop_back();
-        cell->prepareForReuse();
+    if (auto cell = m_cellPool.takeWaiting(identifier))
         return cell;
-    }
     ensureLayout();
     auto attributes = m_layout->layoutAttributesForItemAtIndexPath(path);
     Rect frame = attributes ? attributes->frame : Rect {};
-    auto factory = m_cellFactories.find(identifier);
-    auto cell = factory != m_cellFactories.end() && factory->second ? factory->second(frame) : make<CollectionViewCell>(frame);
+    auto cell = m_cellPool.build(identifier, frame);
+    if (!cell)
+        cell = make<CollectionViewCell>(frame);
     cell->m_reuseIdentifier = identifier;
     return cell;
 }
@@ -70,18 +66,14 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuse
 std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryViewOfKind(const std::string& kind, const std::string& identifier, IndexPath path)
 {
     std::string key = poolKey(kind, identifier);
-    auto& pool = m_supplementaryPool[key];
-    if (!pool.empty()) {
-        auto view = std::move(pool.back());
-        pool.pop_back();
-        view->prepareForReuse();
+    if (auto view = m_supplementaryPool.takeWaiting(key))
         return view;
-    }
     ensureLayout();
     auto attributes = m_layout->layoutAttributesForSupplementaryView(kind, path);
     Rect frame = attributes ? attributes->frame : Rect {};
-    auto factory = m_supplementaryFactories.find(key);
-    auto view = factory != m_supplementaryFactories.end() && factory->second ? factory->second(frame) : make<CollectionReusableView>(frame);
+    auto view = m_supplementaryPool.build(key, frame);
+    if (!view)
+        view = make<CollectionReusableView>(frame);
     view->m_reuseIdentifier = identifier;
     view->m_elementKind = kind;
     return view;
@@ -149,14 +141,14 @@ void CollectionView::layoutSubviews()
 void CollectionView::enqueueCell(std::shared_ptr<CollectionViewCell> cell)
 {
     cell->setHighlighted(false);
-    cell->removeFromSuperview();
-    m_cellPool[cell->reuseIdentifier()].push_back(std::move(cell));
+    std::string identifier = cell->reuseIdentifier();
+    m_cellPool.putBack(identifier, std::move(cell));
 }
 
 void CollectionView::enqueueSupplementary(std::shared_ptr<CollectionReusableView> view)
 {
-    view->removeFromSuperview();
-    m_supplementaryPool[poolKey(view->m_elementKind, view->reuseIdentifier())].push_back(std::move(view));
+    std::string key = poolKey(view->m_elementKind, view->reuseIdentifier());
+    m_supplementaryPool.putBack(key, std::move(view));
 }
 
 void CollectionView::tile()
@@ -271,10 +263,7 @@ std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point point)
 
 size_t CollectionView::liveCellCount() const
 {
-    size_t count = m_visibleCells.size();
-    for (auto& [identifier, cells] : m_cellPool)
-        count += cells.size();
-    return count;
+    return m_visibleCells.size() + m_cellPool.waitingCount();
 }
 
 void CollectionView::selectItemAtIndexPath(std::optional<IndexPath> path, Animated animated, CollectionViewScrollPosition position)

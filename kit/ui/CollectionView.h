@@ -14,6 +14,7 @@
 #include "kit/ui/CollectionViewDataSource.h"
 #include "kit/ui/CollectionViewDelegate.h"
 #include "kit/ui/CollectionViewFlowLayout.h"
+#include "kit/ui/ReusePool.h"
 #include "kit/ui/ScrollView.h"
 
 namespace kit {
@@ -110,10 +111,9 @@ private:
     bool m_allowsMultipleSelection { false };
     bool m_needsReload { true };
 
-    std::map<std::string, CellFactory> m_cellFactories;
-    std::map<std::string, SupplementaryFactory> m_supplementaryFactories;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> m_cellPool;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionReusableView>>> m_supplementaryPool;
+    ReusePool<CollectionViewCell, const Rect&> m_cellPool;
+    // Keyed by kind and reuse identifier.
+    ReusePool<CollectionReusableView, const Rect&> m_supplementaryPool;
     std::map<IndexPath, std::shared_ptr<CollectionViewCell>> m_visibleCells;
     std::map<SupplementaryKey, std::shared_ptr<CollectionReusableView>> m_visibleSupplementary;
     std::set<IndexPath> m_selected;

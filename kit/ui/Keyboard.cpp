@@ -17,11 +17,7 @@ Keyboard::Keyboard(Window& window)
 {
 }
 
-Keyboard::~Keyboard()
-{
-    if (m_pending)
-        m_pending->invalidate();
-}
+Keyboard::~Keyboard() = default;
 
 Rect Keyboard::frameFromUserInfo(const Value& userInfo, const char* key)
 {
@@ -47,8 +43,7 @@ void Keyboard::show()
     if (m_visible)
         return;
     m_visible = true;
-    if (m_pending)
-        m_pending->invalidate();
+    m_pending.stop();
     if (!m_view) {
         m_view = make<KeyboardView>(hiddenFrame());
         m_view->setBackgroundColor(Color::rgb255(209, 213, 219));
@@ -72,8 +67,7 @@ void Keyboard::hide()
     if (!m_visible)
         return;
     m_visible = false;
-    if (m_pending)
-        m_pending->invalidate();
+    m_pending.stop();
     Value info = Value::dictionary({ { frameBeginKey, rectValue(shownFrame()) }, { frameEndKey, rectValue(hiddenFrame()) }, { durationKey, animationDuration } });
     NotificationCenter::defaultCenter().post(willHideNotification, {}, info);
     auto view = m_view;

@@ -5,6 +5,7 @@
 
 #include "kit/core/Forward.h"
 #include "kit/core/Geometry.h"
+#include "kit/core/Timer.h"
 #include "kit/core/Value.h"
 #include "kit/ui/Forward.h"
 #include "kit/ui/ViewAnimation.h"
@@ -41,7 +42,7 @@ private:
     Rect hiddenFrame() const;
     Window& m_window;
     std::shared_ptr<View> m_view;
-    std::shared_ptr<Timer> m_pending;
+    TimerHandle m_pending;
     std::optional<ViewAnimation::Activity> m_sliding;
     bool m_visible { false };
 };

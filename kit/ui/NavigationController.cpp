@@ -36,8 +36,6 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> root)
 
 NavigationController::~NavigationController()
 {
-    if (m_transitionTimer)
-        m_transitionTimer->invalidate();
     for (auto& controller : m_stack)
         controller->setParentViewController(nullptr);
 }
@@ -208,7 +206,7 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, std:
     auto fromView = from && from->isViewLoaded() ? from->view() : nullptr;
     m_pendingFinish = [this, from, to, fromView, onScreen, leaving] {
         m_pendingFinish = nullptr;
-        m_transitionTimer.reset();
+        m_transitionTimer.stop();
         if (fromView && fromView->superview() == m_container.get() && from != topViewController())
             fromView->removeFromSuperview();
         if (fromView)
@@ -250,10 +248,7 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, std:
 
 void NavigationController::finishTransition()
 {
-    if (m_transitionTimer) {
-        m_transitionTimer->invalidate();
-        m_transitionTimer.reset();
-    }
+    m_transitionTimer.stop();
     m_transitionActivity.reset();
     if (auto finish = std::move(m_pendingFinish))
         finish();

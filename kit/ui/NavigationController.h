@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/core/Color.h"
+#include "kit/core/Timer.h"
 #include "kit/ui/Forward.h"
 #include "kit/ui/ViewAnimation.h"
 #include "kit/ui/ViewController.h"
@@ -38,7 +39,7 @@ public:
     std::shared_ptr<NavigationBar> navigationBar() const { return m_bar; }
     bool isNavigationBarHidden() const { return m_barHidden; }
     void setNavigationBarHidden(bool hidden, Animated = Animated::No);
-    bool isInTransition() const { return m_transitionTimer != nullptr; }
+    bool isInTransition() const { return m_transitionTimer.isActive(); }
 
 protected:
     void loadView() override;
@@ -58,7 +59,7 @@ private:
     std::shared_ptr<NavigationBar> m_bar;
     std::shared_ptr<View> m_container;
     bool m_barHidden { false };
-    std::shared_ptr<class Timer> m_transitionTimer;
+    TimerHandle m_transitionTimer;
     std::optional<ViewAnimation::Activity> m_transitionActivity;
     std::function<void()> m_pendingFinish;
 };

@@ -32,11 +32,7 @@ ProgressHUD::ProgressHUD(const Rect& frame)
     m_indicator->startAnimating();
 }
 
-ProgressHUD::~ProgressHUD()
-{
-    if (m_hideTimer)
-        m_hideTimer->invalidate();
-}
+ProgressHUD::~ProgressHUD() = default;
 
 std::shared_ptr<ProgressHUD> ProgressHUD::showHUDAddedTo(View& view, Animated animated)
 {
@@ -130,10 +126,7 @@ void ProgressHUD::setDimBackground(bool dim)
 void ProgressHUD::show(Animated animated)
 {
     ++m_generation;
-    if (m_hideTimer) {
-        m_hideTimer->invalidate();
-        m_hideTimer.reset();
-    }
+    m_hideTimer.stop();
     m_showing = true;
     setHidden(false);
     if (m_mode == Mode::Indeterminate)
@@ -165,12 +158,9 @@ void ProgressHUD::hide(Animated animated)
 
 void ProgressHUD::hide(Animated animated, double afterDelay)
 {
-    if (m_hideTimer)
-        m_hideTimer->invalidate();
     std::weak_ptr<ProgressHUD> weak = weakSelf<ProgressHUD>();
     m_hideTimer = RunLoop::main().schedule(afterDelay, [weak, animated] {
         if (auto hud = weak.lock()) {
-            hud->m_hideTimer.reset();
             hud->hide(animated);
         }
     });

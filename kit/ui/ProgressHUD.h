@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/core/Forward.h"
+#include "kit/core/Timer.h"
 #include "kit/ui/Forward.h"
 #include "kit/ui/View.h"
 
@@ -86,7 +87,7 @@ private:
     std::shared_ptr<ActivityIndicatorView> m_indicator;
     std::shared_ptr<Label> m_label;
     std::shared_ptr<Label> m_details;
-    std::shared_ptr<Timer> m_hideTimer;
+    TimerHandle m_hideTimer;
     uint64_t m_generation { 0 };
 };
 

@@ -140,11 +140,7 @@ ScrollView::ScrollView(const Rect& frame)
     addGestureRecognizer(m_pan);
 }
 
-ScrollView::~ScrollView()
-{
-    if (m_timer)
-        m_timer->invalidate();
-}
+ScrollView::~ScrollView() = default;
 
 void ScrollView::setContentSize(Size size)
 {
@@ -384,7 +380,7 @@ void ScrollView::startAnimation(Point target, double duration, bool fromDrag)
     m_animation = std::make_unique<OffsetAnimation>(OffsetAnimation { contentOffset(), target, RunLoop::main().now(), duration, fromDrag });
     m_velocity = {};
     m_moving.emplace();
-    if (!m_timer || !m_timer->isValid())
+    if (!m_timer.isActive())
         m_timer = RunLoop::main().scheduleRepeating(frameInterval, [this](Timer&) { tick(); });
     m_lastTick = RunLoop::main().now();
 }
@@ -395,7 +391,7 @@ void ScrollView::startDeceleration(Point velocity)
     m_velocity = velocity;
     m_lastTick = RunLoop::main().now();
     m_moving.emplace();
-    if (!m_timer || !m_timer->isValid())
+    if (!m_timer.isActive())
         m_timer = RunLoop::main().scheduleRepeating(frameInterval, [this](Timer&) { tick(); });
 }
 
@@ -404,10 +400,7 @@ void ScrollView::stopAnimation()
     m_animation.reset();
     m_velocity = {};
     m_moving.reset();
-    if (m_timer) {
-        m_timer->invalidate();
-        m_timer.reset();
-    }
+    m_timer.stop();
 }
 
 void ScrollView::tick()

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "kit/core/Forward.h"
+#include "kit/core/Timer.h"
 #include "kit/ui/Forward.h"
 #include "kit/ui/IndexPath.h"
 #include "kit/ui/View.h"
@@ -152,7 +153,7 @@ private:
     std::unique_ptr<OffsetAnimation> m_animation;
     Point m_velocity;
     double m_lastTick { 0 };
-    std::shared_ptr<Timer> m_timer;
+    TimerHandle m_timer;
     std::optional<ViewAnimation::Activity> m_moving;
     std::shared_ptr<GestureRecognizer> m_pan;
     std::shared_ptr<RefreshView> m_refreshHeader;

@@ -77,22 +77,14 @@ void TableView::setTableHeaderView(std::shared_ptr<View> header)
 
 void TableView::registerCellFactory(const std::string& reuseIdentifier, CellFactory factory)
 {
-    m_factories[reuseIdentifier] = std::move(factory);
+    m_reusePool.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier)
 {
-    auto pool = m_reusePool.find(identifier);
-    if (pool != m_reusePool.end() && !pool->second.empty()) {
-        auto cell = std::move(pool->second.back());
-        pool->second.pop_back();
-        cell->prepareForReuse();
+    if (auto cell = m_reusePool.takeWaiting(identifier))
         return cell;
-    }
-    auto factory = m_factories.find(identifier);
-    if (factory != m_factories.end() && factory->second)
-        return factory->second(identifier);
-    return nullptr;
+    return m_reusePool.build(identifier, identifier);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier, IndexPath)
@@ -226,18 +218,17 @@ std::shared_ptr<View> TableView::headerViewForSection(long section)
 
 size_t TableView::liveCellCount() const
 {
-    size_t count = m_visibleCells.size();
-    for (auto& [identifier, cells] : m_reusePool)
-        count += cells.size();
-    return count;
+    return m_visibleCells.size() + m_reusePool.waitingCount();
 }
 
 void TableView::enqueue(std::shared_ptr<TableViewCell> cell)
 {
     cell->setHighlighted(false);
-    cell->removeFromSuperview();
-    if (!cell->reuseIdentifier().empty())
-        m_reusePool[cell->reuseIdentifier()].push_back(std::move(cell));
+    std::string identifier = cell->reuseIdentifier();
+    if (identifier.empty())
+        cell->removeFromSuperview();
+    else
+        m_reusePool.putBack(identifier, std::move(cell));
 }
 
 void TableView::configureCell(TableViewCell& cell, IndexPath path, const Rect& frame)

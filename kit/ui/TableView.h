@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/ui/IndexPath.h"
+#include "kit/ui/ReusePool.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TableViewDataSource.h"
@@ -130,8 +131,7 @@ private:
     TableViewLayout m_layout;
     bool m_needsReload { true };
     bool m_layoutWidthChanged { false };
-    std::map<std::string, CellFactory> m_factories;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> m_reusePool;
+    ReusePool<TableViewCell, const std::string&> m_reusePool;
     std::map<long, std::shared_ptr<TableViewCell>> m_visibleCells;
     std::map<long, std::shared_ptr<View>> m_headerViews;
     std::optional<IndexPath> m_selectedRow;

@@ -78,7 +78,7 @@ void ViewAnimation::run(double duration, double delay, const std::function<void(
     if (!completion)
         return;
     if (duration + delay > 0)
-        loop.schedule(duration + delay, [completion = std::move(completion)] { completion(true); });
+        loop.postAfter(duration + delay, [completion = std::move(completion)] { completion(true); });
     else
         loop.post([completion = std::move(completion)] { completion(true); });
 }

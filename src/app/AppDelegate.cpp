@@ -324,7 +324,7 @@ void AppDelegate::networkStatusChanged(bool reachable)
     hud->setMargin(8);
     bool smallScreen = kit::Screen::main().size() == kit::Size { 320, 480 };
     hud->setYOffset(H / kit::f32(3.335) + (smallScreen ? 60 : 40));
-    kit::RunLoop::main().schedule(2.0, [hud] {
+    kit::RunLoop::main().postAfter(2.0, [hud] {
         hud->hide(kit::Animated::No);
         hud->removeFromSuperview();
     });

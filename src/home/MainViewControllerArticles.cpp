@@ -166,7 +166,7 @@ void MainViewController::headerRereshing4()
     data();
     getArtData();
     auto screen = self<MainViewController>();
-    kit::RunLoop::main().schedule(2, [screen] {
+    kit::RunLoop::main().postAfter(2, [screen] {
         screen->collectionView->reloadData();
         screen->collectionView->refreshHeader()->endRefreshing();
     });
@@ -176,7 +176,7 @@ void MainViewController::footerRereshing4()
 {
     getArtDataRefresh();
     auto screen = self<MainViewController>();
-    kit::RunLoop::main().schedule(2, [screen] {
+    kit::RunLoop::main().postAfter(2, [screen] {
         screen->collectionView->reloadData();
         screen->collectionView->refreshFooter()->endRefreshing();
     });

@@ -89,7 +89,7 @@ void loadReadings(const std::shared_ptr<MainViewController>& screen, ListLoad mo
 // A pull ends 2 seconds after it started, whatever the reply does; the list is reloaded then too.
 void endPullAfterTwoSeconds(std::shared_ptr<MainViewController> screen, std::shared_ptr<kit::RefreshView> pulled)
 {
-    kit::RunLoop::main().schedule(2, [screen = std::move(screen), pulled = std::move(pulled)] {
+    kit::RunLoop::main().postAfter(2, [screen = std::move(screen), pulled = std::move(pulled)] {
         screen->STTableView->reloadData();
         pulled->endRefreshing();
     });

@@ -138,7 +138,7 @@ void MainViewController::headerRereshing1()
 {
     getRecoData();
     auto screen = self<MainViewController>();
-    kit::RunLoop::main().schedule(2, [screen] {
+    kit::RunLoop::main().postAfter(2, [screen] {
         screen->recoTableView->reloadData();
         screen->recoTableView->refreshHeader()->endRefreshing();
     });
@@ -149,7 +149,7 @@ void MainViewController::footerRereshing1()
     recoTableView->refreshFooter()->setRefreshingText(loading);
     getRecoData1();
     auto screen = self<MainViewController>();
-    kit::RunLoop::main().schedule(2, [screen] {
+    kit::RunLoop::main().postAfter(2, [screen] {
         screen->recoTableView->reloadData();
         screen->recoTableView->refreshFooter()->endRefreshing();
     });

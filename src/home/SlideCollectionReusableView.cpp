@@ -40,7 +40,7 @@ void SlideCollectionReusableView::didCreate()
 
     // A grade list set after the strip's first layout shows by this reload at the latest.
     std::weak_ptr<kit::CollectionView> strip = collectionView;
-    kit::RunLoop::main().schedule(stripReloadDelay, [strip] {
+    kit::RunLoop::main().postAfter(stripReloadDelay, [strip] {
         if (auto view = strip.lock())
             view->reloadData();
     });

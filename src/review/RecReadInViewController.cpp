@@ -67,10 +67,8 @@ bool isScreen(kit::Size screen, double width, double height = 0)
 
 RecReadInViewController::RecReadInViewController() = default;
 
-RecReadInViewController::~RecReadInViewController()
-{
-    stopProgressTimer();
-}
+// Out of line for the player's incomplete type; the timer handle stops itself.
+RecReadInViewController::~RecReadInViewController() = default;
 
 void RecReadInViewController::setEntry(const ReadingEntry& entry)
 {
@@ -171,16 +169,9 @@ void RecReadInViewController::viewWillAppear(kit::Animated)
 
 void RecReadInViewController::viewWillDisappear(kit::Animated)
 {
-    stopProgressTimer();
+    timer.stop();
     if (player)
         player->pause();
-}
-
-void RecReadInViewController::stopProgressTimer()
-{
-    if (timer)
-        timer->invalidate();
-    timer = nullptr;
 }
 
 void RecReadInViewController::initData()
@@ -401,7 +392,6 @@ void RecReadInViewController::startButtonAction()
         player->play();
     }
 
-    stopProgressTimer();
     timer = kit::RunLoop::main().scheduleRepeating(progressInterval, [weak = weakSelf<RecReadInViewController>()](kit::Timer&) {
         if (auto page = weak.lock())
             page->changeTimerValue();

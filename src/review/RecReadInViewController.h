@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/core/Geometry.h"
+#include "kit/core/Timer.h"
 #include "kit/core/Value.h"
 #include "kit/ui/ViewController.h"
 #include "models/ReadingEntryLists.h"
@@ -120,7 +121,7 @@ public:
     std::shared_ptr<kit::Label> doRateTimeLabel;
     std::shared_ptr<kit::Button> shareButton;
     std::unique_ptr<kit::StreamPlayer> player;
-    std::shared_ptr<kit::Timer> timer;
+    kit::TimerHandle timer;
     bool isPlay { false };
     bool isSort { false };
 
@@ -138,7 +139,6 @@ private:
     std::shared_ptr<kit::View> makeFooter();
     std::shared_ptr<kit::Label> makeFooterLabel(const kit::Rect&, double fontSize = 0);
     void addPlayerControls(const kit::Rect& buttonFrame, const kit::Rect& sliderFrame);
-    void stopProgressTimer();
     void ratingDidSucceed(const kit::Value& score);
     void praiseDidSucceed();
     void showNotice(const std::string& title, const std::string& message);

@@ -195,7 +195,7 @@ void SearchViewController::refreshFooter()
 
 void SearchViewController::endPullLater(std::shared_ptr<kit::RefreshView> pulled)
 {
-    kit::RunLoop::main().schedule(pullEndDelay, [screen = self<SearchViewController>(), pulled = std::move(pulled)] {
+    kit::RunLoop::main().postAfter(pullEndDelay, [screen = self<SearchViewController>(), pulled = std::move(pulled)] {
         screen->tableView->reloadData();
         pulled->endRefreshing();
     });

@@ -191,8 +191,7 @@ void SoundReadViewController::viewWillAppear(kit::Animated)
 
 void SoundReadViewController::viewWillDisappear(kit::Animated)
 {
-    if (timer)
-        timer->invalidate();
+    timer.stop();
 }
 
 void SoundReadViewController::volumeButtonAction(kit::View*)

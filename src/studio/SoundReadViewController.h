@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/core/ObserverToken.h"
+#include "kit/core/Timer.h"
 #include "kit/core/Value.h"
 #include "kit/ui/AlertViewDelegate.h"
 #include "kit/ui/TableView.h"
@@ -104,7 +105,7 @@ public:
     std::shared_ptr<kit::AudioPlayer> audio;
     bool isplay { false };
     bool istimer { false };
-    std::shared_ptr<kit::Timer> timer;
+    kit::TimerHandle timer;
     std::shared_ptr<kit::AlertView> tipAlert;
     std::shared_ptr<kit::AlertView> backAlert;
 

@@ -295,12 +295,14 @@ TEST_F(RecorderTest, PlaybackFollowsTheTakeOnTheManualClock)
     EXPECT_EQ(screen->playButton->backgroundImage(), kit::Image::named("icon_start"));
 
     // Play again: a new player from the beginning at full volume, whatever the slider shows.
-    auto timer = screen->timer;
+    ASSERT_TRUE(screen->timer.isActive());
+    size_t timers = kit::RunLoop::main().scheduledTimers();
     tapView(*screen->playButton);
     EXPECT_NEAR(screen->audio->currentTime(), 0, 0.01);
     EXPECT_EQ(screen->audio->volume(), 1.0f);
     EXPECT_EQ(screen->volumeSlider->value(), 0.3);
-    EXPECT_EQ(screen->timer, timer);
+    EXPECT_TRUE(screen->timer.isActive());
+    EXPECT_EQ(kit::RunLoop::main().scheduledTimers(), timers) << "the progress timer runs on, no second one";
 
     driver->advance(duration + 0.1);
     EXPECT_FALSE(screen->isplay);
@@ -308,7 +310,7 @@ TEST_F(RecorderTest, PlaybackFollowsTheTakeOnTheManualClock)
     EXPECT_EQ(screen->playButton->backgroundImage(), kit::Image::named("icon_start"));
 
     navigation->popViewController(kit::Animated::No);
-    EXPECT_FALSE(timer->isValid());
+    EXPECT_FALSE(screen->timer.isActive());
 }
 
 TEST_F(RecorderTest, MissingMusicOrTakeFolderStillLeadsToReview)

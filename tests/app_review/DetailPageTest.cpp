@@ -14,6 +14,7 @@
 #include "kit/ui/Slider.h"
 #include "kit/ui/TableView.h"
 #include "models/Login.h"
+#include "models/ReadingEntryLists.h"
 #include "models/Slider.h"
 #include "review/RecReadInViewController.h"
 #include "review/TeacherVoteView.h"
@@ -394,6 +395,28 @@ TEST_F(DetailPageTest, AmrRecordingsPlayThroughTheirMp3Twin)
     settle();
     for (auto& request : server().receivedRequests())
         EXPECT_FALSE(request.path.starts_with("/uploads/")) << request.path;
+}
+
+TEST_F(DetailPageTest, APageThatGoesWhilePlayingTakesItsProgressTimerWithIt)
+{
+    signIn({ 375, 667 }, "true");
+    auto& loop = kit::RunLoop::main();
+    // Built and loaded as a list builds it, but never shown: it goes without disappearing.
+    page = kit::make<RecReadInViewController>();
+    page->setEntry(tamsola::ReadingEntryLists::parseEntry(entry(22), tamsola::RuleSet::R));
+    page->idd = 1;
+    page->is_teacher = role;
+    page->isReco = "YES";
+    page->view()->layoutIfNeeded();
+    page->startButtonAction();
+    ASSERT_TRUE(waitForRecording());
+    EXPECT_NEAR(tickPeriod(), RecReadInViewController::progressInterval, 0.0011);
+
+    size_t ticking = loop.scheduledTimers();
+    std::weak_ptr<RecReadInViewController> gone = page;
+    page.reset();
+    ASSERT_TRUE(gone.expired());
+    EXPECT_EQ(loop.scheduledTimers(), ticking - 1) << "the progress timer left the run loop with the page";
 }
 
 TEST_F(DetailPageTest, LeavingThePageStopsTheTimerAndTheSound)

@@ -32,8 +32,8 @@ TEST_F(RunLoopTest, ManualClockFiresTimersInTimeOrder)
 {
     auto& loop = RunLoop::main();
     std::vector<std::string> fired;
-    loop.schedule(2, [&] { fired.push_back("overlay closed"); });
-    loop.schedule(0.3, [&] { fired.push_back("animation done"); });
+    loop.postAfter(2, [&] { fired.push_back("overlay closed"); });
+    auto animation = loop.schedule(0.3, [&] { fired.push_back("animation done"); });
     int ticks = 0;
     auto tick = loop.scheduleRepeating(0.05, [&](Timer& t) {
         if (++ticks == 10)
@@ -48,15 +48,17 @@ TEST_F(RunLoopTest, ManualClockFiresTimersInTimeOrder)
     loop.advance(5);
     EXPECT_EQ(fired, (std::vector<std::string> { "animation done", "overlay closed" }));
     EXPECT_EQ(ticks, 10);
-    EXPECT_FALSE(tick->isValid());
+    EXPECT_FALSE(tick.isActive());
+    EXPECT_FALSE(animation.isActive()) << "a one-shot timer is done once it has fired";
     EXPECT_DOUBLE_EQ(clock->now(), start + 5.3);
 }
 
-TEST_F(RunLoopTest, InvalidatedTimerNeverFiresAndPostsFromOtherThreadsRunOnMain)
+TEST_F(RunLoopTest, StoppedTimerNeverFiresAndPostsFromOtherThreadsRunOnMain)
 {
     auto& loop = RunLoop::main();
     bool fired = false;
-    loop.schedule(1, [&] { fired = true; })->invalidate();
+    auto timer = loop.schedule(1, [&] { fired = true; });
+    timer.stop();
     loop.advance(2);
     EXPECT_FALSE(fired);
 
@@ -65,6 +67,98 @@ TEST_F(RunLoopTest, InvalidatedTimerNeverFiresAndPostsFromOtherThreadsRunOnMain)
     worker.join();
     EXPECT_TRUE(loop.runUntil([&] { return ranOn != std::thread::id(); }, 2));
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST_F(RunLoopTest, ATimerRunsAsLongAsTheHandleThatOwnsIt)
+{
+    auto& loop = RunLoop::main();
+    struct Case {
+        const char* name;
+        // Does something to the handle of a timer that ticks every 0.25 s, after its first tick.
+        void (*act)(TimerHandle& handle, TimerHandle& other);
+        int ticksAfter;
+        bool handleActive;
+        bool otherActive;
+    };
+    const Case cases[] = {
+        { "left alone", [](TimerHandle&, TimerHandle&) {}, 4, true, false },
+        { "stopped", [](TimerHandle& h, TimerHandle&) { h.stop(); }, 0, false, false },
+        { "destroyed", [](TimerHandle& h, TimerHandle&) { TimerHandle gone = std::move(h); }, 0, false, false },
+        { "another timer assigned over it", [](TimerHandle& h, TimerHandle&) { h = RunLoop::main().schedule(100, [] {}); }, 0, true, false },
+        { "moved to another handle", [](TimerHandle& h, TimerHandle& other) { other = std::move(h); }, 4, false, true },
+        { "moved-from handle stopped and reassigned",
+            [](TimerHandle& h, TimerHandle& other) {
+                other = std::move(h);
+                h.stop();
+                h = TimerHandle();
+            },
+            4, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ticks = 0;
+        auto handle = loop.scheduleRepeating(0.25, [&](Timer&) { ++ticks; });
+        TimerHandle other;
+        loop.advance(0.25);
+        ASSERT_EQ(ticks, 1);
+        c.act(handle, other);
+        EXPECT_EQ(handle.isActive(), c.handleActive);
+        EXPECT_EQ(other.isActive(), c.otherActive);
+        loop.advance(1);
+        EXPECT_EQ(ticks, 1 + c.ticksAfter);
+        handle.stop();
+        other.stop();
+        loop.advance(1);
+        EXPECT_EQ(ticks, 1 + c.ticksAfter);
+        EXPECT_EQ(loop.nextFireTime(), std::nullopt);
+    }
+}
+
+TEST_F(RunLoopTest, ARepeatingTimerStoppedFromItsOwnCallbackFiresNoMore)
+{
+    auto& loop = RunLoop::main();
+    struct Owner {
+        TimerHandle timer;
+        int ticks { 0 };
+    };
+    // Stopped through its handle, by dropping the handle, and by the owner that goes.
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        auto owner = std::make_shared<Owner>();
+        std::weak_ptr<Owner> watched = owner;
+        int ticks = 0;
+        owner->timer = loop.scheduleRepeating(0.05, [&](Timer&) {
+            if (++ticks < 3)
+                return;
+            if (way == 0)
+                owner->timer.stop();
+            else if (way == 1)
+                owner->timer = TimerHandle();
+            else
+                owner.reset();
+        });
+        loop.advance(1);
+        EXPECT_EQ(ticks, 3);
+        EXPECT_EQ(loop.nextFireTime(), std::nullopt);
+        EXPECT_EQ(watched.expired(), way == 2);
+    }
+}
+
+TEST_F(RunLoopTest, AStoppedTimerLetsGoOfWhatItsActionHolds)
+{
+    auto& loop = RunLoop::main();
+    auto held = std::make_shared<int>(7);
+    std::weak_ptr<int> watched = held;
+    auto timer = loop.schedule(60, [held] {});
+    held.reset();
+    EXPECT_FALSE(watched.expired());
+    timer.stop();
+    EXPECT_TRUE(watched.expired());
+
+    bool ran = false;
+    loop.postAfter(0.5, [&] { ran = true; });
+    loop.advance(0.5);
+    EXPECT_TRUE(ran) << "delayed work has no handle to lose";
 }
 
 TEST_F(RunLoopTest, ASleepingLoopWakesForWorkFromAnotherThreadAndTellsTheHost)
