@@ -75,21 +75,32 @@ TEST(Controls, TapControlsFireOnTouchDownOnlyWithTheirArgument)
 
 TEST(Controls, TargetThatIsGoneReceivesNothing)
 {
+    // The screens count their taps in the test's own table, which outlives them: a call into a
+    // screen that is gone would still show up there.
+    std::vector<int> taps(2, 0);
     struct Screen {
-        int taps { 0 };
-        void tapped(kit::View*) { ++taps; }
+        int* taps;
+        void tapped(kit::View*) { ++*taps; }
     };
     Stage stage;
     auto button = kit::make<CircleButton>(Rect(10, 10, 50, 50));
     stage.window->addSubview(button);
-    auto screen = std::make_shared<Screen>();
+    auto screen = std::make_shared<Screen>(&taps[0]);
     button->setTarget(std::weak_ptr<Screen>(screen), &Screen::tapped);
     stage.touch(TouchPhase::Began, 30, 30);
     stage.touch(TouchPhase::Ended, 30, 30);
-    EXPECT_EQ(screen->taps, 1);
+    EXPECT_EQ(taps[0], 1);
+
     screen.reset();
     stage.touch(TouchPhase::Began, 30, 30);
     stage.touch(TouchPhase::Ended, 30, 30);
+    EXPECT_EQ(taps[0], 1) << "the screen that is gone was called";
+
+    auto next = std::make_shared<Screen>(&taps[1]);
+    button->setTarget(std::weak_ptr<Screen>(next), &Screen::tapped);
+    stage.touch(TouchPhase::Began, 30, 30);
+    stage.touch(TouchPhase::Ended, 30, 30);
+    EXPECT_EQ(taps, (std::vector<int> { 1, 1 })) << "the button keeps working for a new target";
 }
 
 TEST(Controls, GeometryAtTheGivenSizes)
