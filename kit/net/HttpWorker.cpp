@@ -72,16 +72,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         job->responseHeaders.clear();
         return size * count;
     }
-    auto colon = line.find(':');
-    if (colon == std::string_view::npos)
-        return size * count;
-    auto name = line.substr(0, colon);
-    auto value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-        value.remove_prefix(1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
-        value.remove_suffix(1);
-    job->responseHeaders.emplace_back(std::string(name), std::string(value));
+    if (auto field = URLResponse::headerField(line))
+        job->responseHeaders.push_back(std::move(*field));
     return size * count;
 }
 

@@ -56,4 +56,17 @@ void URLResponse::setContentType(std::string_view contentType)
     }
 }
 
+std::optional<std::pair<std::string, std::string>> URLResponse::headerField(std::string_view line)
+{
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    auto value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+        value.remove_suffix(1);
+    return std::pair { std::string(line.substr(0, colon)), std::string(value) };
+}
+
 }

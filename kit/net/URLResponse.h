@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,9 @@ public:
     // Header value by name, ignoring case; the last one wins. Empty when absent.
     std::string valueForHTTPHeaderField(std::string_view name) const;
     void setContentType(std::string_view contentType);
+    // The name and value of one header line as it arrives ("Name: value\r\n"), the value
+    // without the white space around it; nothing for a line without a colon.
+    static std::optional<std::pair<std::string, std::string>> headerField(std::string_view line);
 
     std::string url;
     long statusCode { 0 };

@@ -94,7 +94,13 @@ bool splitAuthority(std::string_view url, std::string_view& scheme, std::string_
 
 std::string escapeAddress(std::string_view text)
 {
-    return escapeWith(text, isLegalInAddress);
+    // The brackets of an IPv6 host stay: they are what delimits it.
+    std::string_view scheme, authority;
+    if (!splitAuthority(text, scheme, authority) || authority.find('[') == std::string_view::npos)
+        return escapeWith(text, isLegalInAddress);
+    size_t authorityEnd = static_cast<size_t>(authority.data() - text.data()) + authority.size();
+    auto isLegalInAuthority = [](unsigned char c) { return c == '[' || c == ']' || isLegalInAddress(c); };
+    return escapeWith(text.substr(0, authorityEnd), isLegalInAuthority) + escapeWith(text.substr(authorityEnd), isLegalInAddress);
 }
 
 std::string escapeComponent(std::string_view text)
@@ -118,6 +124,17 @@ std::string formEncode(const Value& parameters)
         }
     }
     return out;
+}
+
+std::string joinUrl(std::string_view base, std::string_view path)
+{
+    std::string url(base);
+    if (path.empty())
+        return url;
+    if (path.front() != '/')
+        url += '/';
+    url += path;
+    return url;
 }
 
 bool isValidUrl(std::string_view text)

@@ -26,6 +26,12 @@ std::string formEncode(const Value& parameters);
 // Addresses with spaces or Chinese letters that nobody escaped are not valid.
 bool isValidUrl(std::string_view text);
 
+// The address of a path the server handed out (a picture, a sound) on the server at base
+// ("http://host:port", perhaps with a folder): the path always lands below base, so that nothing
+// at its start ("@", ":", ".") can reach into base's host. A path that does not begin with "/"
+// gets one; an empty path gives base.
+std::string joinUrl(std::string_view base, std::string_view path);
+
 // The host of an http or https URL ("" when there is none); brackets of IPv6 literals removed.
 std::string urlHost(std::string_view url);
 

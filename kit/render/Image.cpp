@@ -268,6 +268,12 @@ cairo_surface_t* decodeJpeg(std::string_view bytes, Size needed, bool& reduced)
     }
     reduced = info.output_width < info.image_width || info.output_height < info.image_height;
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(info.output_width), int(info.output_height));
+    // Within the pixel budget but wider or taller than any surface (32767 pixels): no image.
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
     unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
     while (info.output_scanline < info.output_height) {

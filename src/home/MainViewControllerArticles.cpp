@@ -48,7 +48,7 @@ void MainViewController::data()
                 screen->titleGroup.push_back(banner->title.text());
             for (auto& banner : screen->sliderArr) {
                 std::string path = banner->img_url.text();
-                screen->imageUrlGroup.push_back(path.empty() ? std::string() : Settings::serverUrl() + path);
+                screen->imageUrlGroup.push_back(path.empty() ? std::string() : Settings::serverAddress(path));
             }
             screen->getClassData();
         },

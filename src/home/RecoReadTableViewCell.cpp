@@ -175,7 +175,7 @@ void RecoReadTableViewCell::addValue()
     label2->setText(format("%@", entry.praise));
 
     // A layout pass that keeps the picture does not load it again.
-    std::string address = format("%@%@", Settings::serverUrl(), text.img_url);
+    std::string address = Settings::serverAddress(kit::format("%@", text.img_url));
     if (address != m_pictureAddress) {
         m_pictureAddress = address;
         kit::setImageWithURL(headerImage, address);

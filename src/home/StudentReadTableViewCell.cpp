@@ -167,7 +167,7 @@ void StudentReadTableViewCell::addValue()
 {
     // The path goes to the image loader as the server sent it, as on the other reading lists.
     auto path = textOf(field(article, &Login::img_url));
-    auto url = path.empty() ? std::string() : Settings::serverUrl() + path;
+    auto url = path.empty() ? std::string() : Settings::serverAddress(path);
     if (url != m_headerImageUrl) {
         m_headerImageUrl = url;
         kit::setImageWithURL(headerImage, url);

@@ -191,7 +191,7 @@ void RecReadInViewController::createbg()
     bgImageView->setClipsToBounds(true);
     auto picture = fieldOf(photo, &Login::img_url);
     if (!picture.isNil())
-        kit::setImageWithURL(bgImageView, kit::format("%@%@", Settings::serverUrl(), picture));
+        kit::setImageWithURL(bgImageView, Settings::serverAddress(kit::format("%@", picture)));
     auto shade = kit::make<kit::View>(bgImageView->bounds());
     shade->setBackgroundColor(kit::Color::black().withAlpha(0.5));
     bgImageView->addSubview(shade);
@@ -379,7 +379,7 @@ void RecReadInViewController::startButtonAction()
     startButton->setBackgroundImage(kit::Image::named("icon_stop"));
 
     auto file = fieldOf(rec, &Login::read_aloud_file);
-    std::string address = kit::format("%@%@", Settings::serverUrl(), file);
+    std::string address = Settings::serverAddress(kit::format("%@", file));
     kit::log("%@", address);
     if (address.size() >= 3 && address.compare(address.size() - 3, 3, "amr") == 0) {
         address.replace(address.size() - 3, 3, "mp3");

@@ -36,7 +36,7 @@ void ChooseModeCollectionViewCell::setMode(std::shared_ptr<Slider> role)
 {
     mode = std::move(role);
     // The tile picture's address is used as the server gives it.
-    kit::setImageWithURL(bgImageView, kit::format("%@%@", Settings::serverUrl(), mode ? mode->file_url : kit::Value()));
+    kit::setImageWithURL(bgImageView, Settings::serverAddress(kit::format("%@", mode ? mode->file_url : kit::Value())));
     titleLabel->setText(mode ? mode->name.text() : std::string());
 }
 

@@ -28,7 +28,7 @@ ChoosePicCollectionViewCell::ChoosePicCollectionViewCell(const kit::Rect& frame)
 void ChoosePicCollectionViewCell::setPic(std::shared_ptr<Slider> record)
 {
     pic = std::move(record);
-    kit::setImageWithURL(picImageView, pic ? kit::format("%@%@", Settings::serverUrl(), pic->img_url) : std::string());
+    kit::setImageWithURL(picImageView, pic ? Settings::serverAddress(kit::format("%@", pic->img_url)) : std::string());
 }
 
 void ChoosePicCollectionViewCell::setSelected(bool selected)

@@ -147,7 +147,7 @@ std::shared_ptr<kit::CollectionViewCell> ChoosePicViewController::cellForItemAtI
 void ChoosePicViewController::didSelectItemAtIndexPath(kit::CollectionView&, kit::IndexPath indexPath)
 {
     auto picture = picArr.at(static_cast<size_t>(indexPath.row));
-    finallDic.set("img_url", kit::format("%@%@", Settings::serverUrl(), picture->img_url));
+    finallDic.set("img_url", Settings::serverAddress(kit::format("%@", picture->img_url)));
     isChoose = true;
     uploadDic.set("background_img_id", picture->idd);
 }

@@ -60,7 +60,7 @@ void ReadViewController::viewDidLoad()
     headerImageView = kit::make<kit::ImageView>(kit::Rect { 0, 0, W, H / 3 });
     std::string path = read ? read->img_url.text() : std::string();
     if (!path.empty())
-        kit::setImageWithURL(headerImageView, kit::net::escapeAddress(Settings::serverUrl() + path));
+        kit::setImageWithURL(headerImageView, kit::net::escapeAddress(Settings::serverAddress(path)));
     tableView->setTableHeaderView(headerImageView);
 
     if (alogin && kit::format("%@", alogin->is_teacher) == "true")

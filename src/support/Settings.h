@@ -2,8 +2,10 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "kit/core/Geometry.h"
+#include "kit/net/Url.h"
 
 namespace tamsola {
 
@@ -45,6 +47,9 @@ public:
 
     // The base URL every API path and relative media path is appended to.
     static const std::string& serverUrl() { return current().serverBaseUrl; }
+    // A path the server handed out (a picture, a sound) as an address on the server: always
+    // below the base URL, whatever the path starts with.
+    static std::string serverAddress(std::string_view path) { return kit::net::joinUrl(serverUrl(), path); }
 
     std::string serverBaseUrl;
     std::string home;

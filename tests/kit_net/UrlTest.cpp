@@ -20,6 +20,7 @@ TEST(Url, EscapeAddressKeepsDelimitersAndEscapesTheRest)
         { "http://h/{a}|[b]^`\\", "http://h/%7Ba%7D%7C%5Bb%5D%5E%60%5C" },
         { "http://u@h/p;q,r+s$t!u*(v)'w~x-y_z.", "http://u@h/p;q,r+s$t!u*(v)'w~x-y_z." },
         { "\t\x7f", "%09%7F" },
+        { "http://[::1]:9000/a b[c]", "http://[::1]:9000/a%20b%5Bc%5D" },
         { "", "" },
     };
     for (auto& c : cases)
@@ -81,6 +82,31 @@ TEST(Url, ValidUrlsAndHosts)
     for (auto& c : cases) {
         EXPECT_EQ(net::isValidUrl(c.url), c.valid) << c.url;
         EXPECT_EQ(net::urlHost(c.url), c.host) << c.url;
+    }
+}
+
+TEST(Url, JoinedPathsStayOnTheBaseHost)
+{
+    struct Case {
+        const char* base;
+        const char* path;
+        const char* joined;
+    };
+    const Case cases[] = {
+        { "http://h:8", "/a.png", "http://h:8/a.png" },
+        { "http://h:8", "@evil.example/a.png", "http://h:8/@evil.example/a.png" },
+        { "http://h:8", ":9@evil.example", "http://h:8/:9@evil.example" },
+        { "http://h", ".evil.example/a.png", "http://h/.evil.example/a.png" },
+        { "http://h", "?x@evil.example", "http://h/?x@evil.example" },
+        { "http://h", "#@evil.example", "http://h/#@evil.example" },
+        { "http://h/app", "img/a.png", "http://h/app/img/a.png" },
+        { "http://h", "", "http://h" },
+    };
+    for (auto& c : cases) {
+        auto joined = net::joinUrl(c.base, c.path);
+        EXPECT_EQ(joined, c.joined) << c.path;
+        EXPECT_EQ(net::urlHost(joined), "h") << c.path;
+        EXPECT_EQ(net::urlHost(net::escapeAddress(joined)), "h") << c.path;
     }
 }
 

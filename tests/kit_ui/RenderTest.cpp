@@ -302,6 +302,7 @@ TEST(ImageTest, PicturesAboveThePixelBudgetAreRefusedBeforeDecoding)
     }
     std::string small = encodeJpeg(16, 16);
     EXPECT_FALSE(Image::decode(withDeclaredSize(small, 4097, 4096)));
+    EXPECT_FALSE(Image::decode(withDeclaredSize(small, 40000, 16))) << "within the budget, wider than any surface";
     auto atBudget = Image::decode(withDeclaredSize(small, 4096, 4096));
     ASSERT_TRUE(atBudget);
     EXPECT_EQ(atBudget->pixelWidth(), 4096);
