@@ -7,7 +7,7 @@ namespace standin {
 
 namespace {
 
-constexpr std::array<std::pair<Fault::Kind, const char*>, 7> names { {
+constexpr std::array<std::pair<Fault::Kind, const char*>, 10> names { {
     { Fault::Kind::None, "none" },
     { Fault::Kind::ServerError, "status500" },
     { Fault::Kind::HtmlBody, "html" },
@@ -15,6 +15,9 @@ constexpr std::array<std::pair<Fault::Kind, const char*>, 7> names { {
     { Fault::Kind::Delay, "delay" },
     { Fault::Kind::DropConnection, "drop" },
     { Fault::Kind::SignInText, "signin-text" },
+    { Fault::Kind::WrongTypes, "types" },
+    { Fault::Kind::Nulls, "nulls" },
+    { Fault::Kind::TruncatedBody, "truncated" },
 } };
 
 }

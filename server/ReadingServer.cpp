@@ -58,6 +58,92 @@ void replyError(httplib::Response& res, int status, const std::string& message)
     replyJson(res, json { { "error", message } }, status);
 }
 
+// A value of another JSON type than the one given.
+json retyped(const json& value)
+{
+    switch (value.type()) {
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float:
+    case json::value_t::boolean:
+        return value.dump();
+    case json::value_t::string:
+        return value.get_ref<const std::string&>().size();
+    case json::value_t::object: {
+        json values = json::array();
+        for (const auto& member : value)
+            values.push_back(member);
+        return values;
+    }
+    case json::value_t::array:
+        return json::object();
+    default:
+        return value;
+    }
+}
+
+// Every value of a record (an object, or each object of a list) changed by `change`; other
+// elements of a list are changed themselves.
+json alterRecords(const json& reply, const std::function<json(const json&)>& change)
+{
+    auto alterRecord = [&](const json& record) {
+        if (!record.is_object())
+            return change(record);
+        json altered = json::object();
+        for (auto it = record.begin(); it != record.end(); ++it)
+            altered[it.key()] = change(it.value());
+        return altered;
+    };
+    if (!reply.is_array())
+        return alterRecord(reply);
+    json altered = json::array();
+    for (const auto& element : reply)
+        altered.push_back(alterRecord(element));
+    return altered;
+}
+
+// Announces the whole body but sends only its first half; the library closes the connection
+// when the provider gives up.
+void truncate(httplib::Response& res)
+{
+    size_t length = res.content_length_;
+    httplib::ContentProvider provider = std::move(res.content_provider_);
+    if (!provider) {
+        auto body = std::make_shared<std::string>(std::move(res.body));
+        res.body.clear();
+        length = body->size();
+        provider = [body](size_t offset, size_t count, httplib::DataSink& sink) {
+            return sink.write(body->data() + offset, count);
+        };
+    }
+    std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    size_t half = length / 2;
+    res.set_content_provider(length, type, [provider, half](size_t offset, size_t, httplib::DataSink& sink) {
+        return offset < half && provider(offset, half - offset, sink);
+    });
+}
+
+void alterReply(Fault::Kind kind, httplib::Response& res)
+{
+    if (kind == Fault::Kind::TruncatedBody) {
+        truncate(res);
+        return;
+    }
+    if (kind != Fault::Kind::WrongTypes && kind != Fault::Kind::Nulls)
+        return;
+    auto reply = json::parse(res.body, nullptr, false);
+    if (reply.is_discarded())
+        return;
+    if (kind == Fault::Kind::WrongTypes)
+        reply = alterRecords(reply, retyped);
+    else
+        reply = alterRecords(reply, [](const json&) { return json(); });
+    std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    res.set_content(reply.dump(-1, ' ', false, json::error_handler_t::replace), type);
+}
+
 // Uploaded files of one request, written to the data folder's "incoming" folder as they arrive;
 // whatever a handler does not take is removed with the request.
 class SpooledFiles {
@@ -122,6 +208,8 @@ struct ReadingServer::Impl {
     size_t recordedBytes { 0 };
     uint64_t nextSequence { 1 };
     bool stopping { false };
+    // Moves on whenever faults are cleared, which ends the waits of delayed requests.
+    uint64_t faultsCleared { 0 };
     std::condition_variable stopSignal;
 
     void registerRoutes();
@@ -142,8 +230,11 @@ struct ReadingServer::Impl {
     void setStatus(uint64_t sequence, int status);
     void putFault(const std::string& path, const Fault& fault);
     std::optional<Fault> takeFault(const std::string& path);
-    // Returns true when the fault produced the reply (false for a delay that ran out normally).
+    // Returns true when the fault produced the reply (false for a delay that ran out normally,
+    // and for the faults that alter the normal reply).
     bool applyFault(const Fault& fault, Call& call);
+    // Under stateMutex.
+    void clearFaultsLocked(const std::optional<std::string>& path);
 
     void signIn(Call& call);
     void upload(Call& call);
@@ -272,13 +363,13 @@ void ReadingServer::setFault(const std::string& path, Fault fault)
 void ReadingServer::clearFault(const std::string& path)
 {
     std::lock_guard lock(m_impl->stateMutex);
-    m_impl->faults.erase(path);
+    m_impl->clearFaultsLocked(path);
 }
 
 void ReadingServer::clearFaults()
 {
     std::lock_guard lock(m_impl->stateMutex);
-    m_impl->faults.clear();
+    m_impl->clearFaultsLocked(std::nullopt);
 }
 
 std::vector<ReceivedRequest> ReadingServer::receivedRequests() const
@@ -560,15 +651,30 @@ bool ReadingServer::Impl::applyFault(const Fault& fault, Call& call)
         return true;
     case Fault::Kind::Delay: {
         std::unique_lock lock(stateMutex);
-        bool stopped = stopSignal.wait_for(lock, std::chrono::duration<double>(fault.delaySeconds), [this] { return stopping; });
-        if (!stopped)
+        uint64_t cleared = faultsCleared;
+        stopSignal.wait_for(lock, std::chrono::duration<double>(fault.delaySeconds), [&] { return stopping || faultsCleared != cleared; });
+        if (!stopping)
             return false;
         res.status = 503;
         res.set_content("<html><body>server stopping</body></html>", "text/html; charset=utf-8");
         return true;
     }
+    case Fault::Kind::WrongTypes:
+    case Fault::Kind::Nulls:
+    case Fault::Kind::TruncatedBody:
+        return false;
     }
     return false;
+}
+
+void ReadingServer::Impl::clearFaultsLocked(const std::optional<std::string>& path)
+{
+    if (path)
+        faults.erase(*path);
+    else
+        faults.clear();
+    ++faultsCleared;
+    stopSignal.notify_all();
 }
 
 void ReadingServer::Impl::serve(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader,
@@ -597,6 +703,8 @@ void ReadingServer::Impl::serve(const httplib::Request& req, httplib::Response& 
             HttpServer::closeAfterReply();
         } else if (!fault || !applyFault(*fault, call)) {
             handler(call);
+            if (fault)
+                alterReply(fault->kind, res);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s %s failed: %s\n", http_text::escapeForLog(req.method).c_str(),
@@ -690,10 +798,7 @@ void ReadingServer::Impl::registerRoutes()
     admin("/__fault", [this](Call& call) { setFaultFromAdmin(call); });
     admin("/__fault/clear", [this](Call& call) {
         std::lock_guard lock(stateMutex);
-        if (auto path = call.received.field("path"))
-            faults.erase(*path);
-        else
-            faults.clear();
+        clearFaultsLocked(call.received.field("path"));
         replyJson(call.res, json { { "ok", true } });
     });
 
@@ -910,7 +1015,7 @@ void ReadingServer::Impl::setFaultFromAdmin(Call& call)
     auto path = received.field("path");
     auto kind = Fault::kindFromName(received.field("kind").value_or(""));
     if (!path || path->empty() || !kind) {
-        replyError(call.res, 400, "expected fields: path, kind (none, status500, html, object, delay, drop, signin-text)");
+        replyError(call.res, 400, "expected fields: path, kind (none, status500, html, object, delay, drop, signin-text, types, nulls, truncated)");
         return;
     }
     Fault fault;

@@ -81,9 +81,11 @@ ImageLoader::~ImageLoader()
 void ImageLoader::cancelAll()
 {
     for (auto& [url, pending] : m_pending) {
-        if (pending.transfer)
+        // A running transfer carries the load's count.
+        if (pending.transfer && Transfer::isActive(pending.transfer))
             Transfer::cancel(pending.transfer);
-        net::NetworkActivity::end();
+        else
+            net::NetworkActivity::end();
     }
     m_pending.clear();
     m_loads.clear();
@@ -228,10 +230,13 @@ void ImageLoader::download(const std::string& url)
     TransferSpec transferSpec;
     transferSpec.url = url;
     Transfer::Handlers handlers;
+    // While the transfer runs it carries the load's count in flight (so that a transfer its
+    // server holds counts once); the load takes it back when the transfer ends.
     handlers.finish = [weak, url](const URLResponse& response, std::string body) {
         auto self = weak.lock();
         if (!self)
             return;
+        net::NetworkActivity::begin();
         if (response.statusCode < 200 || response.statusCode > 299) {
             self->finish(url, nullptr);
             return;
@@ -250,10 +255,13 @@ void ImageLoader::download(const std::string& url)
         });
     };
     handlers.fail = [weak, url](const URLError&) {
-        if (auto self = weak.lock())
+        if (auto self = weak.lock()) {
+            net::NetworkActivity::begin();
             self->finish(url, nullptr);
+        }
     };
     pending->second.transfer = Transfer::start(std::move(transferSpec), 15, std::move(handlers));
+    net::NetworkActivity::end();
 }
 
 void ImageLoader::finish(const std::string& url, std::shared_ptr<Image> image)

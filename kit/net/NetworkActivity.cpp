@@ -31,6 +31,13 @@ size_t inFlight()
     return NetworkActivity::count();
 }
 
+size_t busy(double heldAfter)
+{
+    size_t held = Transfer::heldCount(heldAfter);
+    size_t all = NetworkActivity::count();
+    return all > held ? all - held : 0;
+}
+
 void cancelAll()
 {
     ImageLoader::shared().cancelAll();

@@ -69,9 +69,21 @@ bool Transfer::isActive(uint64_t id)
     return find(id) != nullptr;
 }
 
+size_t Transfer::heldCount(double quietSeconds)
+{
+    auto quietSince = std::chrono::steady_clock::now() - std::chrono::duration<double>(quietSeconds);
+    size_t held = 0;
+    for (auto& [id, transfer] : registry()) {
+        if (transfer->m_lastRealActivity <= quietSince)
+            ++held;
+    }
+    return held;
+}
+
 void Transfer::touch()
 {
     m_lastActivity = RunLoop::main().now();
+    m_lastRealActivity = std::chrono::steady_clock::now();
 }
 
 void Transfer::finishTransfer(uint64_t id)

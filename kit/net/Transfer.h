@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,8 +19,8 @@ namespace kit {
 // handlers on the main thread, in order: response, data pieces (streamed transfers only), then
 // exactly one of finish or fail. After cancel() or the last event nothing more arrives and the
 // handlers are released. The time-out is an idle time-out on the main run loop's clock: the
-// transfer fails with TimedOut when nothing was sent or received for that long.
-// All static functions belong to the main thread.
+// transfer fails with TimedOut when nothing was sent or received for that long, and a reply
+// that comes later is dropped. All static functions belong to the main thread.
 class Transfer {
 public:
     struct Handlers {
@@ -33,6 +34,9 @@ public:
     static void cancel(uint64_t id);
     static void cancelAll();
     static bool isActive(uint64_t id);
+    // Transfers that have sent and received nothing for `quietSeconds` of real time: their
+    // server is holding them.
+    static size_t heldCount(double quietSeconds);
 
     // Posted by the worker; they run on the main thread.
     static void deliverResponse(uint64_t id, URLResponse);
@@ -54,6 +58,7 @@ private:
     Handlers m_handlers;
     double m_timeout { 60 };
     double m_lastActivity { 0 };
+    std::chrono::steady_clock::time_point m_lastRealActivity { std::chrono::steady_clock::now() };
     TimerHandle m_timer;
     bool m_responded { false };
 };

@@ -25,7 +25,7 @@ int main(int argc, char** argv)
         if (!arguments.home.empty())
             overrides["TAMSOLA_HOME"] = arguments.home;
         tamsola::Settings::setCurrent(tamsola::Settings::load(overrides));
-        driver.setSettledPredicate([] { return kit::net::inFlight() == 0; });
+        driver.setSettledPredicate([] { return kit::net::busy() == 0; });
         if (!arguments.screen)
             driver.setScreenSize(tamsola::Settings::current().screenSize);
     });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "kit/store/Files.h"
@@ -96,6 +97,51 @@ TEST_F(PerfectNetworkHandlerTest, FailureWithNothingCachedCallsOnlyTheSignal)
         PerfectNetworkHandler::getDataWithUrl(c.url, [&called](const Value&) { called = true; });
         EXPECT_TRUE(settle());
         EXPECT_FALSE(called) << c.url;
+    }
+}
+
+// The 60-second time-out runs on the application's clock while the server holds the request;
+// the reply that comes after it neither calls back again nor replaces the kept reply.
+TEST_F(PerfectNetworkHandlerTest, HeldRequestTimesOutAfterSixtySecondsOnTheClock)
+{
+    const std::string kept = R"([{"id": 99, "name": "kept"}])";
+    for (bool withKeptReply : { true, false }) {
+        SCOPED_TRACE(withKeptReply ? "kept reply" : "nothing kept");
+        auto cacheFile = PerfectNetworkHandler::cacheFilePath(grades());
+        std::filesystem::remove(cacheFile);
+        if (withKeptReply) {
+            ASSERT_TRUE(kit::Files::writeAtomically(cacheFile, kept));
+        }
+        server().clearReceivedRequests();
+        Fault hold { Fault::Kind::Delay };
+        hold.delaySeconds = 600;
+        server().setFault("/api/grade.json", hold);
+
+        auto outcome = std::make_shared<Outcome>();
+        PerfectNetworkHandler::getDataWithUrl(
+            grades(),
+            [outcome](const Value& reply) {
+                outcome->completions++;
+                outcome->reply = reply;
+            },
+            [outcome] { outcome->nothingCached = true; });
+        ASSERT_TRUE(runUntil([this] { return !server().receivedRequests("/api/grade.json").empty(); }));
+        advance(59.9);
+        EXPECT_EQ(outcome->completions, 0);
+        EXPECT_FALSE(outcome->nothingCached);
+        advance(0.2);
+        EXPECT_EQ(outcome->completions, withKeptReply ? 1 : 0);
+        EXPECT_EQ(outcome->nothingCached, !withKeptReply);
+        if (withKeptReply) {
+            EXPECT_EQ(outcome->reply, Value::parseJson(kept));
+        }
+
+        server().clearFaults();
+        ASSERT_TRUE(runUntil([this] { return server().receivedRequests("/api/grade.json")[0].status == 200; }));
+        EXPECT_TRUE(settle());
+        advance(1);
+        EXPECT_EQ(outcome->completions, withKeptReply ? 1 : 0);
+        EXPECT_EQ(kit::Files::read(cacheFile), withKeptReply ? std::optional<std::string>(kept) : std::nullopt);
     }
 }
 

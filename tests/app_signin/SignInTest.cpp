@@ -240,6 +240,39 @@ TEST_F(SignInTest, RefusedAndFailedSignInsShowTheirAlertAndStoreNothing)
     expectNoSecretsAnywhere({ "654321", "123456" });
 }
 
+// The driver's `wait` moves the application's clock on past a request that the server holds,
+// so the 15-second time-out fires on that clock; the reply the server sends later is dropped.
+TEST_F(SignInTest, SignInTimesOutOnTheClockWhileTheServerHoldsTheReply)
+{
+    launch();
+    Fault hold { Fault::Kind::Delay };
+    hold.delaySeconds = 600;
+    server().setFault("/api/login.json", hold);
+    auto login = screen();
+    enter(*login->username, "s1001");
+    enter(*login->password, "123456");
+    closeKeyboard();
+    std::string error;
+    ASSERT_TRUE(driver().runLine("tap \"登录\"", error)) << error;
+    ASSERT_TRUE(runUntil([this] { return !server().receivedRequests("/api/login.json").empty(); }));
+
+    ASSERT_TRUE(driver().runLine("wait 14.9", error)) << error;
+    EXPECT_EQ(alertMessage(), "");
+    EXPECT_EQ(login->telnetButton->currentTitle(), "正在登陆");
+    ASSERT_TRUE(driver().runLine("wait 0.2", error)) << error;
+    EXPECT_EQ(alertMessage(), "登陆失败");
+    EXPECT_EQ(login->telnetButton->currentTitle(), "登陆");
+    dismissAlert();
+
+    server().clearFaults();
+    ASSERT_TRUE(runUntil([this] { return server().receivedRequests("/api/login.json")[0].status == 200; }));
+    driver().wait(1);
+    EXPECT_EQ(alertMessage(), "");
+    EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+    EXPECT_FALSE(kit::Files::exists(tamsola::AccountFile::path()));
+    EXPECT_TRUE(tableRows().empty());
+}
+
 TEST_F(SignInTest, ReplyObjectsMustCarryIdNameAndRole)
 {
     ReplyServer replies;

@@ -128,6 +128,30 @@ TEST_F(ImageLoaderTest, LoadsOfOneURLShareOneFetch)
     EXPECT_EQ(requestsFor("/blue.png"), 1u);
 }
 
+// A load counts once in flight; once its server has held it quiet for the given real time it
+// is no longer busy work, so the driver moves the clock on and the 15-second time-out fires.
+TEST_F(ImageLoaderTest, HeldLoadCountsOnceAndStopsBeingBusyWhenQuiet)
+{
+    auto loader = ImageLoader::create(folder.string());
+    int completions = 0;
+    std::shared_ptr<Image> result;
+    (void)loader->loadImage(server.url("/hold"), [&](std::shared_ptr<Image> image) {
+        ++completions;
+        result = std::move(image);
+    });
+    ASSERT_TRUE(runUntil([&] { return requestsFor("/hold") == 1; }));
+    EXPECT_EQ(net::inFlight(), 1u);
+    EXPECT_EQ(net::busy(0.3), 1u);
+    ASSERT_TRUE(runUntil([] { return net::busy(0.3) == 0; }));
+    EXPECT_EQ(net::inFlight(), 1u);
+    RunLoop::main().advance(14.9);
+    EXPECT_EQ(completions, 0);
+    RunLoop::main().advance(0.2);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(net::inFlight(), 0u);
+}
+
 TEST_F(ImageLoaderTest, BadURLsAndRepliesGiveNoImageAndCacheNothing)
 {
     RefusingPort refusing;

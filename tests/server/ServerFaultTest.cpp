@@ -1,5 +1,7 @@
 #include "ServerFixture.h"
 
+#include <thread>
+
 using nlohmann::json;
 using standin::Fault;
 
@@ -40,6 +42,88 @@ TEST_F(ServerFaultTest, EachKindChangesTheReply)
     }
     m_server->clearFault("/api/grade.json");
     EXPECT_EQ(getJson("/api/grade.json").size(), 6u);
+}
+
+// These alter the normal reply after the request was served.
+TEST_F(ServerFaultTest, AlteredRepliesKeepTheirShapeButNotTheirValues)
+{
+    auto normal = getJson("/api/grade.json");
+    ASSERT_TRUE(normal.is_array());
+    ASSERT_FALSE(normal.empty());
+    ASSERT_TRUE(normal[0]["id"].is_number());
+    ASSERT_TRUE(normal[0]["name"].is_string());
+
+    m_server->setFault("/api/grade.json", Fault { Fault::Kind::WrongTypes });
+    auto retyped = getJson("/api/grade.json");
+    ASSERT_EQ(retyped.size(), normal.size());
+    for (size_t i = 0; i < normal.size(); ++i) {
+        ASSERT_EQ(retyped[i].size(), normal[i].size());
+        EXPECT_EQ(retyped[i]["id"], normal[i]["id"].dump());
+        EXPECT_EQ(retyped[i]["name"], normal[i]["name"].get<std::string>().size());
+    }
+
+    m_server->setFault("/api/grade.json", Fault { Fault::Kind::Nulls });
+    auto nulls = getJson("/api/grade.json");
+    ASSERT_EQ(nulls.size(), normal.size());
+    for (const auto& record : nulls) {
+        EXPECT_EQ(record.size(), normal[0].size());
+        for (const auto& value : record)
+            EXPECT_TRUE(value.is_null());
+    }
+
+    m_server->setFault("/api/login.json", Fault { Fault::Kind::Nulls });
+    auto signIn = postForm("/api/login.json", { { "user_id", "s1001" }, { "password", "123456" } });
+    ASSERT_TRUE(signIn);
+    auto reply = json::parse(signIn->body);
+    ASSERT_TRUE(reply.is_object());
+    EXPECT_TRUE(reply.contains("id"));
+    EXPECT_TRUE(reply["id"].is_null());
+}
+
+// The headers announce the whole body; half of it comes, then the connection closes.
+TEST_F(ServerFaultTest, TruncatedBodyEndsHalfWayThroughWhatItAnnounces)
+{
+    auto music = getJson("/api/musics.json");
+    ASSERT_FALSE(music.empty());
+    std::string mediaPath = music[0]["file_url"].get<std::string>();
+    for (const std::string& path : { std::string("/api/grade.json"), mediaPath }) {
+        SCOPED_TRACE(path);
+        m_server->clearFaults();
+        auto whole = client().Get(path);
+        ASSERT_TRUE(whole);
+        ASSERT_EQ(whole->status, 200);
+
+        m_server->setFault(path, Fault { Fault::Kind::TruncatedBody });
+        std::string bytes;
+        auto cut = client().Get(path, [&](const char* data, size_t length) {
+            bytes.append(data, length);
+            return true;
+        });
+        EXPECT_FALSE(cut) << "the library's client refuses a body shorter than announced";
+        EXPECT_EQ(bytes, whole->body.substr(0, whole->body.size() / 2));
+        EXPECT_EQ(m_server->receivedRequests(path).back().status, 200);
+    }
+}
+
+TEST_F(ServerFaultTest, ClearingTheFaultsLetsADelayedRequestAnswer)
+{
+    Fault fault { Fault::Kind::Delay };
+    fault.delaySeconds = 600;
+    m_server->setFault("/api/grade.json", fault);
+    int status = 0;
+    std::string body;
+    std::thread request([&] {
+        if (auto reply = client(30).Get("/api/grade.json")) {
+            status = reply->status;
+            body = reply->body;
+        }
+    });
+    while (m_server->receivedRequests("/api/grade.json").empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    m_server->clearFaults();
+    request.join();
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(json::parse(body, nullptr, false).size(), 6u);
 }
 
 TEST_F(ServerFaultTest, SignInTextRefusesAGoodPassword)

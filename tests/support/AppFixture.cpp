@@ -114,7 +114,7 @@ void AppFixture::makeDriver()
 {
     m_driver.reset();
     m_driver = std::make_unique<kit::Driver>([this] { m_app = tamsola::AppDelegate::launch(); });
-    m_driver->setSettledPredicate([] { return kit::net::inFlight() == 0; });
+    m_driver->setSettledPredicate([] { return kit::net::busy() == 0; });
     m_driver->setScreenSize(m_screen);
     clock = m_driver->clock();
 }
@@ -229,7 +229,7 @@ void AppFixture::useServerUrl(const std::string& url)
 
 bool AppFixture::settle(double realTimeout)
 {
-    bool settled = runUntil([] { return kit::net::inFlight() == 0 && kit::FileWriteQueue::shared().isIdle(); }, realTimeout);
+    bool settled = runUntil([] { return kit::net::busy() == 0 && kit::FileWriteQueue::shared().isIdle(); }, realTimeout);
     if (m_driver && m_driver->isLaunched())
         m_driver->settle();
     return settled;

@@ -64,8 +64,9 @@ protected:
     // Points the application at another server base URL.
     void useServerUrl(const std::string&);
 
-    // Runs the main loop until no network work is in flight (false after realTimeout seconds);
-    // once launched, also lets posted work, layout and animations finish.
+    // Runs the main loop until no network work is in flight but requests that a server holds
+    // (kit::net::busy(); false after realTimeout seconds); once launched, also lets posted work,
+    // layout and animations finish.
     bool settle(double realTimeout = 20);
     // Runs the main loop until pred holds (false after realTimeout seconds).
     bool runUntil(const std::function<bool()>& pred, double realTimeout = 20);
