@@ -30,15 +30,16 @@ double easeInOut(double t) { return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * 
 
 // Turns touches into drags of its scroll view. It claims a touch only when the finger moves
 // along an axis the view can scroll, so a scroll view inside another one leaves the other
-// axis to its ancestor, and a touch that does not move stays with the view under it.
+// axis to its ancestor, and a touch that does not move stays with the view under it. The window
+// keeps it for the rest of a touch, which its scroll view may not outlive: it reaches the view
+// only through view(), which the view clears when it dies.
 class ScrollPanRecognizer final : public GestureRecognizer {
 public:
-    explicit ScrollPanRecognizer(ScrollView& scrollView)
-        : m_scrollView(scrollView)
+    bool shouldReceiveTouch(const View*) const override
     {
+        auto* scrollView = this->scrollView();
+        return scrollView && scrollView->isScrollEnabled();
     }
-
-    bool shouldReceiveTouch(const View*) const override { return m_scrollView.isScrollEnabled(); }
 
     void touchesBegan(const Touch& touch) override
     {
@@ -46,9 +47,10 @@ public:
         m_start = m_last = touch.locationInWindow();
         m_lastTime = touch.timestamp();
         m_velocity = {};
+        auto* scrollView = this->scrollView();
         // A finger on moving content catches it: the touch is a drag from the start.
-        if (m_scrollView.isDecelerating()) {
-            m_scrollView.beginDrag(m_start);
+        if (scrollView && scrollView->isDecelerating()) {
+            scrollView->beginDrag(m_start);
             setState(State::Began);
         }
     }
@@ -65,23 +67,26 @@ public:
         m_last = p;
         m_lastTime = touch.timestamp();
 
+        auto* scrollView = this->scrollView();
+        if (!scrollView)
+            return;
         if (state() == State::Possible) {
             double dx = std::abs(p.x - m_start.x);
             double dy = std::abs(p.y - m_start.y);
             if (std::hypot(dx, dy) <= dragThreshold)
                 return;
             bool horizontal = dx > dy;
-            if (horizontal ? !m_scrollView.canScrollHorizontally() : !m_scrollView.canScrollVertically()) {
+            if (horizontal ? !scrollView->canScrollHorizontally() : !scrollView->canScrollVertically()) {
                 setState(State::Failed);
                 return;
             }
-            m_scrollView.beginDrag(m_start);
-            m_scrollView.dragTo(p, touch.timestamp());
+            scrollView->beginDrag(m_start);
+            scrollView->dragTo(p, touch.timestamp());
             setState(State::Began);
             return;
         }
         if (state() == State::Began || state() == State::Changed) {
-            m_scrollView.dragTo(p, touch.timestamp());
+            scrollView->dragTo(p, touch.timestamp());
             setState(State::Changed);
         }
     }
@@ -92,7 +97,9 @@ public:
         if (state() == State::Began || state() == State::Changed) {
             Point velocity = touch.timestamp() - m_lastTime > velocityExpiry ? Point {} : m_velocity;
             setState(State::Ended);
-            m_scrollView.endDrag(velocity);
+            // The actions may have taken the scroll view away.
+            if (auto* scrollView = this->scrollView())
+                scrollView->endDrag(velocity);
         } else {
             setState(State::Failed);
         }
@@ -102,12 +109,13 @@ public:
     {
         bool dragging = state() == State::Began || state() == State::Changed;
         GestureRecognizer::touchesCancelled(touch);
-        if (dragging)
-            m_scrollView.endDrag({});
+        if (auto* scrollView = this->scrollView(); scrollView && dragging)
+            scrollView->endDrag({});
     }
 
 private:
-    ScrollView& m_scrollView;
+    ScrollView* scrollView() const { return dynamic_cast<ScrollView*>(view()); }
+
     Point m_start;
     Point m_last;
     double m_lastTime { 0 };
@@ -128,7 +136,7 @@ ScrollView::ScrollView(const Rect& frame)
     : View(frame)
 {
     setClipsToBounds(true);
-    m_pan = std::make_shared<ScrollPanRecognizer>(*this);
+    m_pan = std::make_shared<ScrollPanRecognizer>();
     addGestureRecognizer(m_pan);
 }
 

@@ -176,8 +176,14 @@ void Window::sendTouch(TouchPhase phase, Point point, double timestamp)
                 }
             }
         }
-        for (auto& recognizer : m_touchRecognizers)
+        auto recognizers = m_touchRecognizers;
+        for (auto& recognizer : recognizers) {
+            if (!watchesTouch(*recognizer))
+                continue;
             recognizer->touchesBegan(*m_touch);
+            if (!m_touch)
+                return;
+        }
         checkRecognizers();
         if (!m_touchCancelledInView && m_touch)
             hitRef->touchesBegan(*m_touch);
@@ -189,7 +195,7 @@ void Window::sendTouch(TouchPhase phase, Point point, double timestamp)
     auto view = m_touch->viewRef();
     auto recognizers = m_touchRecognizers;
     for (auto& recognizer : recognizers) {
-        if (recognizer->state() == GestureRecognizer::State::Failed || recognizer->state() == GestureRecognizer::State::Cancelled)
+        if (!watchesTouch(*recognizer))
             continue;
         switch (phase) {
         case TouchPhase::Moved:
@@ -225,20 +231,41 @@ void Window::sendTouch(TouchPhase phase, Point point, double timestamp)
         finishTouch();
 }
 
+bool Window::watchesTouch(GestureRecognizer& recognizer)
+{
+    using State = GestureRecognizer::State;
+    if (recognizer.state() == State::Failed || recognizer.state() == State::Cancelled)
+        return false;
+    View* view = recognizer.view();
+    if (!view)
+        return false;
+    // A view taken out of the window mid-touch hears that its touch is over.
+    if (view->window() != this) {
+        recognizer.touchesCancelled(*m_touch);
+        return false;
+    }
+    return true;
+}
+
 void Window::checkRecognizers()
 {
+    if (!m_touch)
+        return;
     std::shared_ptr<GestureRecognizer> winner;
     for (auto& recognizer : m_touchRecognizers) {
-        if (recognizer->hasRecognized()) {
+        if (recognizer->view() && recognizer->hasRecognized()) {
             winner = recognizer;
             break;
         }
     }
     if (!winner)
         return;
-    for (auto& recognizer : m_touchRecognizers) {
-        if (recognizer != winner && recognizer->state() == GestureRecognizer::State::Possible)
+    auto recognizers = m_touchRecognizers;
+    for (auto& recognizer : recognizers) {
+        if (recognizer != winner && recognizer->state() == GestureRecognizer::State::Possible && watchesTouch(*recognizer))
             recognizer->touchesCancelled(*m_touch);
+        if (!m_touch)
+            return;
     }
     if (winner->cancelsTouchesInView() && !m_touchCancelledInView)
         cancelTouchInView();

@@ -71,6 +71,9 @@ private:
     void finishTouch();
     void cancelTouchInView();
     void checkRecognizers();
+    // Whether a recognizer still follows the touch: not failed or cancelled, its view alive and
+    // in this window.
+    bool watchesTouch(GestureRecognizer&);
 
     struct Overlay {
         std::weak_ptr<View> view;
