@@ -30,7 +30,8 @@ public:
     // Before launch: the screen size (one of the phone sizes, 320x568 by default).
     void setScreenSize(Size);
     // Whether background work (network requests) has finished; `wait` and `settle` let it, and
-    // the file writes handed to FileWriteQueue.
+    // the file writes handed to FileWriteQueue. The application's predicate leaves out requests
+    // that a server holds, so that `wait` moves the clock on to their time-outs.
     void setSettledPredicate(std::function<bool()>);
     // Real seconds that wait/settle give background work before going on (default 30).
     void setRealTimeout(double seconds) { m_realTimeout = seconds; }

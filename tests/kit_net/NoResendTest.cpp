@@ -15,10 +15,18 @@ TEST_F(NetTest, WritesAreNeverSentTwiceWhenTheServerDropsTheConnection)
     server.start(data);
     kit::RequestManager manager;
 
+    enum class Method { Multipart,
+        Post,
+        Put };
     struct Case {
         std::string path;
-        bool multipart;
-    } cases[] = { { "/api/results.json", true }, { "/api/article_rates.json", false } };
+        Method method;
+    } cases[] = {
+        { "/api/results.json", Method::Multipart },
+        { "/api/article_rates.json", Method::Post },
+        { "/api/praise.json", Method::Post },
+        { "/api/results/2.json", Method::Put },
+    };
     for (auto& c : cases) {
         bool warmed = false;
         manager.get(
@@ -30,12 +38,16 @@ TEST_F(NetTest, WritesAreNeverSentTwiceWhenTheServerDropsTheConnection)
         server.setFault(c.path, drop);
         bool failed = false;
         auto params = kit::Value::dictionary({ { "student_id", 4 }, { "article_id", 1 } });
-        if (c.multipart)
+        auto fail = [&](const auto&) { failed = true; };
+        if (c.method == Method::Multipart)
             manager.postMultipart(
-                server.baseUrl() + c.path, params, {}, [](const auto&) {}, [&](const auto&) { failed = true; });
-        else
+                server.baseUrl() + c.path, params, {}, [](const auto&) {}, fail);
+        else if (c.method == Method::Post)
             manager.post(
-                server.baseUrl() + c.path, params, [](const auto&) {}, [&](const auto&) { failed = true; });
+                server.baseUrl() + c.path, params, [](const auto&) {}, fail);
+        else
+            manager.put(
+                server.baseUrl() + c.path, params, [](const auto&) {}, fail);
         ASSERT_TRUE(settle());
         EXPECT_TRUE(failed) << c.path;
         EXPECT_EQ(server.receivedRequests(c.path).size(), 1u) << c.path;

@@ -165,11 +165,18 @@ void AppFixture::relaunch()
 
 void AppFixture::relaunch(kit::Size screen)
 {
+    m_screen = screen;
+    relaunchWithoutSettling();
+    settle();
+}
+
+void AppFixture::relaunchWithoutSettling()
+{
     settle();
     m_app.reset();
     kit::NotificationCenter::defaultCenter().removeAllObservers();
     makeDriver();
-    launch(screen);
+    m_driver->launch();
 }
 
 kit::NavigationController* AppFixture::navigation() const

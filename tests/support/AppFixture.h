@@ -42,6 +42,9 @@ protected:
     // same screen or another one.
     void relaunch();
     void relaunch(kit::Size screen);
+    // The same, returning as soon as the application has launched: its first requests are on
+    // their way and the clock has not moved since they went out.
+    void relaunchWithoutSettling();
     kit::Driver& driver() { return *m_driver; }
     tamsola::AppDelegate& app() { return *m_app; }
     kit::NavigationController* navigation() const;
