@@ -15,7 +15,10 @@ namespace {
 
 kit::Value parsedReply(std::string_view bytes)
 {
-    return kit::RequestManager::parseJsonDocument(bytes).value_or(kit::Value());
+    auto parsed = kit::RequestManager::parseJsonDocument(bytes);
+    if (!parsed)
+        return {};
+    return std::move(*parsed);
 }
 
 }

@@ -17,7 +17,9 @@ Value json(const std::string& text)
 {
     auto value = Value::parseJson(text);
     EXPECT_TRUE(value.has_value()) << text;
-    return value.value_or(Value());
+    if (!value)
+        return {};
+    return std::move(*value);
 }
 
 // A full entry as the server sends it; `nested` replaces or adds nested keys.

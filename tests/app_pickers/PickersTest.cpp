@@ -144,7 +144,10 @@ kit::Value PickersTest::serverList(const std::string& target) const
     auto reply = client.Get(target.c_str());
     if (!reply)
         return {};
-    return kit::Value::parseJson(reply->body).value_or(kit::Value());
+    auto parsed = kit::Value::parseJson(reply->body);
+    if (!parsed)
+        return {};
+    return std::move(*parsed);
 }
 
 void PickersTest::writeScreenshot(const std::string& name)

@@ -14,7 +14,9 @@ Value json(const char* text)
 {
     auto v = Value::parseJson(text);
     EXPECT_TRUE(v.has_value()) << text;
-    return v.value_or(Value());
+    if (!v)
+        return {};
+    return std::move(*v);
 }
 
 }

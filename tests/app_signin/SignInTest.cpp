@@ -474,9 +474,8 @@ TEST_F(SignInTest, TwoInstallationsKeepTheirOwnPasswords)
     signIn("s1", "first");
     ASSERT_TRUE(home());
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "tamsola-home-XXXXXX").string();
-    const std::string other = ::mkdtemp(pattern.data());
-    kit::Paths::setHome(other);
+    TemporaryFolder other("tamsola-home-");
+    kit::Paths::setHome(other.path());
     relaunch();
     ASSERT_FALSE(home()) << "the other installation has no account file";
     signIn("s1", "second");
@@ -492,5 +491,4 @@ TEST_F(SignInTest, TwoInstallationsKeepTheirOwnPasswords)
     driver().tapView(*screen()->username);
     tap("s1");
     EXPECT_EQ(screen()->password->text(), "first");
-    std::filesystem::remove_all(other);
 }

@@ -16,28 +16,11 @@
 #include "kit/core/RunLoop.h"
 #include "kit/media/AudioDevice.h"
 #include "kit/media/NullAudioDevice.h"
+#include "support/TemporaryFolder.h"
 
 namespace media_test {
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kit-media-XXXXXX").string();
-        m_path = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::string file(const std::string& name) const { return (std::filesystem::path(m_path) / name).string(); }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
+using TempDir = TemporaryFolder;
 
 struct WavContents {
     SF_INFO info {};

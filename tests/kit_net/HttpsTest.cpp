@@ -8,6 +8,7 @@
 
 #include "NetTest.h"
 #include "kit/net/RequestManager.h"
+#include "support/TemporaryFolder.h"
 
 using namespace kit;
 
@@ -15,10 +16,9 @@ using namespace kit;
 // request reaches it.
 TEST_F(NetTest, HttpsRefusesAnUntrustedCertificate)
 {
-    auto folder = std::filesystem::temp_directory_path() / ("kit_net_tls_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    auto cert = (folder / "cert.pem").string();
-    auto key = (folder / "key.pem").string();
+    TemporaryFolder folder("kit-net-tls-");
+    auto cert = folder.file("cert.pem");
+    auto key = folder.file("key.pem");
     auto command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout "
         + key + " -out " + cert + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
@@ -43,7 +43,6 @@ TEST_F(NetTest, HttpsRefusesAnUntrustedCertificate)
     EXPECT_TRUE(settle());
     server.stop();
     thread.join();
-    std::filesystem::remove_all(folder);
 
     EXPECT_FALSE(succeeded);
     ASSERT_TRUE(error);

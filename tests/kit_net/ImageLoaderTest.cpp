@@ -11,6 +11,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/WebImage.h"
+#include "support/TemporaryFolder.h"
 #include "support/TestImages.h"
 
 using namespace kit;
@@ -44,8 +45,6 @@ protected:
     void SetUp() override
     {
         NetTest::SetUp();
-        folder = std::filesystem::temp_directory_path() / ("kit_net_images_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
         server.setReply("/red.png", { 200, "image/png", pngBytes(3, 2, 1, 0, 0) });
         server.setReply("/blue.png", { 200, "image/png", pngBytes(4, 4, 0, 0, 1) });
         server.setReply("/text.png", { 200, "image/png", "not an image" });
@@ -58,7 +57,6 @@ protected:
     {
         net::cancelAll();
         NetTest::TearDown();
-        std::filesystem::remove_all(folder);
     }
 
     size_t requestsFor(const std::string& target)
@@ -85,7 +83,9 @@ protected:
     }
 
     FixtureServer server;
-    std::filesystem::path folder;
+    // The cache folder does not exist until the loader makes it.
+    TemporaryFolder scratch { "kit-net-images-" };
+    std::filesystem::path folder { scratch.file("cache") };
 };
 
 TEST_F(ImageLoaderTest, MemoryThenDiskThenNetwork)

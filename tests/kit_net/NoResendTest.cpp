@@ -1,18 +1,17 @@
 #include "NetTest.h"
 
-#include <filesystem>
-
 #include "kit/net/RequestManager.h"
 #include "server/ReadingServer.h"
+#include "support/TemporaryFolder.h"
 
 // A request that changes something must reach the server once, even when the connection it
 // could have reused is closed under it: the drop below would otherwise make libcurl resend.
 TEST_F(NetTest, WritesAreNeverSentTwiceWhenTheServerDropsTheConnection)
 {
-    auto data = std::filesystem::temp_directory_path() / ("tamsola-noresend-" + std::to_string(::getpid()));
+    TemporaryFolder data("tamsola-noresend-");
     standin::ReadingServer server;
     server.setLogging(false);
-    server.start(data);
+    server.start(data.path());
     kit::RequestManager manager;
 
     enum class Method { Multipart,
@@ -53,5 +52,4 @@ TEST_F(NetTest, WritesAreNeverSentTwiceWhenTheServerDropsTheConnection)
         EXPECT_EQ(server.receivedRequests(c.path).size(), 1u) << c.path;
     }
     server.stop();
-    std::filesystem::remove_all(data);
 }

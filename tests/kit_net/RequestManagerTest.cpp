@@ -6,6 +6,7 @@
 #include "FixtureServer.h"
 #include "NetTest.h"
 #include "kit/net/RequestManager.h"
+#include "support/TemporaryFolder.h"
 
 using namespace kit;
 
@@ -155,9 +156,8 @@ TEST_F(RequestManagerTest, FormBodiesArriveEscapedAndSorted)
 TEST_F(RequestManagerTest, MultipartSendsTextPartsInOrderThenTheFileFromDisk)
 {
     server.setReply("/api/results.json", { 200, "application/json", R"({"read_aloud_id":41})" });
-    auto folder = std::filesystem::temp_directory_path() / ("kit_net_multipart_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    auto take = folder / "take.wav";
+    TemporaryFolder folder("kit-net-multipart-");
+    auto take = folder.file("take.wav");
     std::string content;
     for (int i = 0; i < 300000; ++i)
         content += static_cast<char>(i * 7);
@@ -166,18 +166,18 @@ TEST_F(RequestManagerTest, MultipartSendsTextPartsInOrderThenTheFileFromDisk)
     auto fields = Value::dictionary({
         { "student_id", Value(3) },
         { "music_id", Value("5") },
-        { "file_url", Value(take.string()) },
+        { "file_url", Value(take) },
         { "article_id", Value("中文") },
     });
     auto fileName = "2026-01-02 03:04:05 +0000.wav";
     Outcome withFile;
-    RequestManager().postMultipart(server.url("/api/results.json"), fields, { { "file_url", take.string(), fileName } }, recordSuccess(withFile), recordFailure(withFile));
+    RequestManager().postMultipart(server.url("/api/results.json"), fields, { { "file_url", take, fileName } }, recordSuccess(withFile), recordFailure(withFile));
     ASSERT_TRUE(settle());
     ASSERT_TRUE(withFile.reply);
     EXPECT_EQ(withFile.reply->json["read_aloud_id"].integerValue(), 41);
 
     Outcome absentFile;
-    RequestManager().postMultipart(server.url("/api/results.json"), fields, { { "file_url", (folder / "gone.wav").string(), fileName } }, recordSuccess(absentFile), recordFailure(absentFile));
+    RequestManager().postMultipart(server.url("/api/results.json"), fields, { { "file_url", folder.file("gone.wav"), fileName } }, recordSuccess(absentFile), recordFailure(absentFile));
     ASSERT_TRUE(settle());
     EXPECT_TRUE(absentFile.reply);
 
@@ -188,13 +188,12 @@ TEST_F(RequestManagerTest, MultipartSendsTextPartsInOrderThenTheFileFromDisk)
     std::vector<std::pair<std::string, std::string>> texts;
     for (size_t i = 0; i < 4; ++i)
         texts.emplace_back(full[i].name, full[i].content);
-    EXPECT_EQ(texts, (std::vector<std::pair<std::string, std::string>> { { "article_id", "中文" }, { "file_url", take.string() }, { "music_id", "5" }, { "student_id", "3" } }));
+    EXPECT_EQ(texts, (std::vector<std::pair<std::string, std::string>> { { "article_id", "中文" }, { "file_url", take }, { "music_id", "5" }, { "student_id", "3" } }));
     EXPECT_EQ(full[4].name, "file_url");
     EXPECT_EQ(full[4].fileName, fileName);
     EXPECT_EQ(full[4].contentType, "application/octet-stream");
     EXPECT_TRUE(full[4].content == content);
     EXPECT_EQ(received[1].parts.size(), 4u);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(RequestManagerTest, IdleTimeOutOnTheRunLoopClock)

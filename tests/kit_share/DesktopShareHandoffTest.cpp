@@ -7,6 +7,7 @@
 #include "kit/core/RunLoop.h"
 #include "kit/share/DesktopShareHandoff.h"
 #include "kit/share/ShareClient.h"
+#include "support/TemporaryFolder.h"
 
 using namespace kit;
 
@@ -22,12 +23,9 @@ protected:
         client.registerApp("0123456789ab", { ShareTarget::Weibo }, [](ShareTarget) {
             return Value::dictionary({ { "share_url", "http://127.0.0.1:9/share?url={url}&title={text}" } });
         });
-        std::string pattern = (std::filesystem::temp_directory_path() / "kit-share-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
     }
     void TearDown() override
     {
-        std::filesystem::remove_all(folder);
         client.reset();
         RunLoop::main().reset();
     }
@@ -63,7 +61,8 @@ protected:
         "http://127.0.0.1:8080/welcome/share?result_id=57", "春晓", ShareContentType::Auto };
     std::vector<ShareState> states;
     std::string lastError;
-    std::string folder;
+    TemporaryFolder scratch { "kit-share-" };
+    std::string folder { scratch.path() };
 };
 
 TEST_F(DesktopShareHandoffTest, OpenerGetsTheAddressAsOneArgumentWithoutAShell)

@@ -18,6 +18,7 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/ViewAnimation.h"
+#include "support/TemporaryFolder.h"
 
 namespace kit::test {
 
@@ -100,11 +101,6 @@ struct App {
     }
 };
 
-std::string tempPath(const std::string& name)
-{
-    return (std::filesystem::temp_directory_path() / name).string();
-}
-
 }
 
 class DriverTest : public ::testing::Test {
@@ -132,12 +128,12 @@ protected:
     }
     App app;
     std::unique_ptr<Driver> driver;
+    TemporaryFolder folder { "kit-ui-driver-" };
 };
 
 TEST_F(DriverTest, AScriptWithEveryCommandPasses)
 {
-    std::string shot = tempPath("kit_ui_driver_shot.png");
-    std::filesystem::remove(shot);
+    std::string shot = folder.file("shot.png");
     std::string errors;
     bool ok = run(R"(# sign in as a user would
 launch
@@ -281,15 +277,16 @@ TEST(DriverScriptTest, QuotedWordsTakeEscapes)
 
 TEST(DriverMainTest, ReadsItsArgumentsAndReportsTheOutcome)
 {
-    std::string script = tempPath("kit_ui_driver_main.script");
+    TemporaryFolder folder("kit-ui-driver-main-");
+    std::string script = folder.file("passing.script");
     std::ofstream(script) << "launch\nexpect \"Hello\"\n";
-    std::string failing = tempPath("kit_ui_driver_main_failing.script");
+    std::string failing = folder.file("failing.script");
     std::ofstream(failing) << "launch\nexpect \"Goodbye\"\n";
     App app;
     auto launch = [&] { app.launch(); };
 
     std::string screen = "375x667";
-    std::string home = tempPath("kit_ui_home");
+    std::string home = folder.file("home");
     std::vector<std::string> args { "tamsola-drive", "--screen", screen, "--server", "http://127.0.0.1:8123", "--home", home, script };
     std::vector<char*> argv;
     for (auto& a : args)

@@ -19,6 +19,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/ViewRenderer.h"
 #include "support/RepaintCheck.h"
+#include "support/TemporaryFolder.h"
 
 namespace kit::test {
 
@@ -146,7 +147,8 @@ TEST_F(RenderTest, WritesAPngOfTheWindow)
     progress->setProgress(0.7);
     window->addSubview(progress);
 
-    auto path = (std::filesystem::temp_directory_path() / "kit_ui_render_test.png").string();
+    TemporaryFolder folder("kit-ui-render-");
+    auto path = folder.file("window.png");
     ASSERT_TRUE(ViewRenderer::writePng(*window, path));
     auto file = Image::decode(readFile(path));
     ASSERT_TRUE(file);

@@ -6,6 +6,7 @@
 #include "kit/shell/Shell.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
+#include "support/TemporaryFolder.h"
 
 namespace kit::test {
 
@@ -18,8 +19,8 @@ TEST(ShellTest, RunsHeadlessAndWritesTheWindowWhenAsked)
     ShellOptions options;
     options.screen = { 375, 667 };
     options.runFor = 0.1;
-    options.screenshotPath = (std::filesystem::temp_directory_path() / "kit_ui_shell.png").string();
-    std::filesystem::remove(options.screenshotPath);
+    TemporaryFolder folder("kit-ui-shell-");
+    options.screenshotPath = folder.file("window.png");
     int status = runShell(
         [&] {
             window = make<Window>();
@@ -39,13 +40,13 @@ TEST(ShellTest, RunsHeadlessAndWritesTheWindowWhenAsked)
 
 TEST(ShellTest, ReadsItsOptions)
 {
-    std::string args[] = { "tamsola", "--screen", "414x736", "--run-for", "2.5", "--screenshot", "/tmp/x.png", "--scale", "1.5" };
+    std::string args[] = { "tamsola", "--screen", "414x736", "--run-for", "2.5", "--screenshot", "shots/x.png", "--scale", "1.5" };
     char* argv[] = { args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), args[5].data(), args[6].data(),
         args[7].data(), args[8].data() };
     ShellOptions options = shellOptionsFromArguments(9, argv);
     EXPECT_EQ(options.screen, (Size { 414, 736 }));
     EXPECT_EQ(options.runFor, 2.5);
-    EXPECT_EQ(options.screenshotPath, "/tmp/x.png");
+    EXPECT_EQ(options.screenshotPath, "shots/x.png");
     EXPECT_EQ(options.scale, 1.5);
     EXPECT_EQ(shellOptionsFromArguments(1, argv).scale, 0) << "without --scale the shell fits the window to the display";
 }

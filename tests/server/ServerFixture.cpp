@@ -6,7 +6,6 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
-#include <random>
 
 namespace fs = std::filesystem;
 
@@ -50,8 +49,8 @@ fs::path sampleTemplate()
 void ServerFixture::SetUp()
 {
     static const fs::path source = sampleTemplate();
-    std::random_device random;
-    m_dataDir = fs::temp_directory_path() / ("tamsola-server-test-" + std::to_string(random()));
+    m_folder.emplace("tamsola-server-test-");
+    m_dataDir = m_folder->path();
     fs::copy(source, m_dataDir, fs::copy_options::recursive);
     m_server = std::make_unique<standin::ReadingServer>();
     m_server->setLogging(false);
@@ -62,7 +61,7 @@ void ServerFixture::TearDown()
 {
     m_server->stop();
     m_server.reset();
-    fs::remove_all(m_dataDir);
+    m_folder.reset();
 }
 
 httplib::Client ServerFixture::client(time_t readTimeoutSeconds) const

@@ -8,9 +8,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/TemporaryFolder.h"
 
 // Starts the stand-in server in-process on a free port over a fresh copy of the sample data
 // folder, and talks to it over real HTTP on 127.0.0.1.
@@ -32,6 +35,7 @@ protected:
     static constexpr int64_t studentWang = 4, studentLi = 5, studentZhao = 6, studentSun = 7, studentZhou = 8,
                              studentQian = 9, officeAccount = 10;
 
+    std::optional<TemporaryFolder> m_folder;
     std::filesystem::path m_dataDir;
     std::unique_ptr<standin::ReadingServer> m_server;
 };

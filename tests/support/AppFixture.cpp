@@ -27,29 +27,14 @@ namespace {
 
 std::mutex s_logMutex;
 
-std::string temporaryFolder(const char* prefix)
-{
-    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-    char* made = mkdtemp(pattern.data());
-    if (!made)
-        throw std::runtime_error("cannot make a temporary folder");
-    return made;
-}
-
 struct ServerHolder {
     ServerHolder()
-        : dataDir(temporaryFolder("tamsola-server-"))
     {
         server.setLogging(false);
-        server.start(dataDir);
+        server.start(dataDir.path());
     }
-    ~ServerHolder()
-    {
-        server.stop();
-        std::error_code error;
-        fs::remove_all(dataDir, error);
-    }
-    std::string dataDir;
+    ~ServerHolder() { server.stop(); }
+    TemporaryFolder dataDir { "tamsola-server-" };
     standin::ReadingServer server;
 };
 
@@ -89,7 +74,8 @@ void AppFixture::SetUp()
     server().clearFaults();
     server().clearReceivedRequests();
 
-    m_home = temporaryFolder("tamsola-home-");
+    m_homeFolder.emplace("tamsola-home-");
+    m_home = m_homeFolder->path();
     kit::Paths::setHome(m_home);
 
     makeDriver();
@@ -223,8 +209,7 @@ void AppFixture::TearDown()
     kit::Log::setSink({});
     kit::NotificationCenter::defaultCenter().removeAllObservers();
     kit::Paths::resetHome();
-    std::error_code error;
-    fs::remove_all(m_home, error);
+    m_homeFolder.reset();
 }
 
 void AppFixture::useServerUrl(const std::string& url)

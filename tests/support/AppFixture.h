@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "kit/shell/Driver.h"
 #include "kit/store/MemorySecureStore.h"
 #include "server/ReadingServer.h"
+#include "support/TemporaryFolder.h"
 
 namespace kit {
 class NavigationController;
@@ -97,6 +99,7 @@ private:
     std::unique_ptr<kit::Driver> m_driver;
     std::shared_ptr<tamsola::AppDelegate> m_app;
     kit::Size m_screen { 375, 667 };
+    std::optional<TemporaryFolder> m_homeFolder;
     std::string m_home;
     std::shared_ptr<std::vector<std::string>> m_log { std::make_shared<std::vector<std::string>>() };
 };
