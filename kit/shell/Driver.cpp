@@ -9,8 +9,11 @@
 
 #include "kit/core/Clock.h"
 #include "kit/core/RunLoop.h"
+#include "kit/render/Image.h"
 #include "kit/store/FileWriteQueue.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ViewAnimation.h"
@@ -149,6 +152,31 @@ void Driver::tapView(const View& view)
     if (!visible.isEmpty() && !visible.contains(center))
         center = visible.center();
     tapAt(center);
+}
+
+bool Driver::tapImage(const std::string& name, int nth, std::string* error)
+{
+    auto image = Image::named(name);
+    std::vector<View*> found;
+    if (image) {
+        for (View* v : visibleViews()) {
+            auto* imageView = dynamic_cast<ImageView*>(v);
+            auto* button = dynamic_cast<Button*>(v);
+            if ((imageView && imageView->image() == image) || (button && button->backgroundImage() == image))
+                found.push_back(v);
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [&](View* a, View* b) {
+        Rect ra = visibleRect(*a), rb = visibleRect(*b);
+        return ra.origin.y != rb.origin.y ? ra.origin.y < rb.origin.y : ra.origin.x < rb.origin.x;
+    });
+    if (nth < 1 || static_cast<size_t>(nth) > found.size()) {
+        if (error)
+            *error = "no visible view shows image \"" + name + "\" (number " + std::to_string(nth) + ")";
+        return false;
+    }
+    tapView(*found[nth - 1]);
+    return true;
 }
 
 void Driver::tapAt(Point point)
@@ -405,6 +433,18 @@ bool Driver::runLine(const std::string& line, std::string& error)
     }
     if (command == "tap")
         return wantArgs(1) && tap(words[1], &error);
+    if (command == "tap-image") {
+        if (words.size() != 2 && words.size() != 3) {
+            error = "tap-image takes an image name and an optional number";
+            return false;
+        }
+        double nth = 1;
+        if (words.size() == 3 && !parseNumber(words[2], nth)) {
+            error = "not a number: " + words[2];
+            return false;
+        }
+        return tapImage(words[1], static_cast<int>(nth), &error);
+    }
     if (command == "tap-at") {
         if (!wantNumbers(2))
             return false;

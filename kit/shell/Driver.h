@@ -17,7 +17,7 @@ namespace kit {
 // would: finds views by their text, taps (through hit-testing), types into the first
 // responder, swipes, lets time pass, checks what is on screen and writes PNG screenshots.
 // Tests use it directly; `tamsola-drive` runs it from a plain-text script, one command a line:
-//   launch | tap "TEXT" | tap-at X Y | type "TEXT" | wait SECONDS | settle | expect "TEXT" |
+//   launch | tap "TEXT" | tap-at X Y | tap-image NAME [N] | type "TEXT" | wait SECONDS | settle | expect "TEXT" |
 //   expect-no "TEXT" | expect-alert "TEXT" | swipe X1 Y1 X2 Y2 | screenshot PATH
 // with `#` comments and `\n`, `\"`, `\\` inside quotes.
 class Driver {
@@ -62,6 +62,9 @@ public:
     bool tap(const std::string& text, std::string* error = nullptr);
     void tapView(const View&);
     void tapAt(Point);
+    // Taps the Nth (from 1, in reading order) visible view that shows the named image: an image
+    // view showing it or a button with it as its background.
+    bool tapImage(const std::string& name, int nth, std::string* error = nullptr);
     bool type(const std::string& text, std::string* error = nullptr);
     void swipe(Point from, Point to, int steps = 10, double seconds = 0.2);
     // Moves time on by `seconds`, in small steps, letting background work finish at each.
