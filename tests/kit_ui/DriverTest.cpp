@@ -193,6 +193,7 @@ TEST_F(DriverTest, FailuresNameTheLineAndShowTheScreen)
         { "launch\ntap \"open\n", "line 2: tap \"open\n  unterminated quote" },
         { "launch\nwait soon\n", "line 2: wait soon\n  not a number: soon" },
         { "launch\ntap-at 1\n", "line 2: tap-at 1\n  tap-at takes 2 arguments" },
+        { "launch\ntap-image icon_start\n", "line 2: tap-image icon_start\n  no visible view shows image \"icon_start\" (number 1)" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -217,6 +218,27 @@ TEST_F(DriverTest, TapGoesToWhateverIsOnTop)
     hud->hide(Animated::No);
     EXPECT_TRUE(driver->tap("登录", &error));
     EXPECT_TRUE(AlertView::visibleAlert());
+}
+
+TEST_F(DriverTest, TapImageTakesTheNthShownInReadingOrder)
+{
+    ASSERT_TRUE(run("launch\n"));
+    auto& root = *app.nav->topViewController()->view();
+    std::vector<int> tapped;
+    // Added lower one first: the order is the reading order on screen, not the order of views.
+    for (int i : { 2, 1, 3 }) {
+        auto button = make<Button>(Rect { 20.0 + 40 * i, 400, 32, 32 });
+        button->setBackgroundImage(Image::named("icon_start"));
+        button->addTarget(ControlEvent::TouchUpInside, [&tapped, i](Control&) { tapped.push_back(i); });
+        if (i == 3)
+            button->setHidden(true);
+        root.addSubview(button);
+    }
+    std::string error;
+    EXPECT_TRUE(driver->tapImage("icon_start", 2, &error)) << error;
+    EXPECT_TRUE(driver->tapImage("icon_start", 1, &error)) << error;
+    EXPECT_FALSE(driver->tapImage("icon_start", 3, &error)) << "a hidden button is not on screen";
+    EXPECT_EQ(tapped, (std::vector<int> { 2, 1 }));
 }
 
 TEST_F(DriverTest, SettleWaitsForEveryKindOfMovement)
