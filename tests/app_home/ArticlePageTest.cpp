@@ -16,6 +16,7 @@
 #include "studio/ReadViewController.h"
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
+#include "support/PhoneSizes.h"
 
 using kit::f32;
 using kit::Rect;
@@ -153,45 +154,46 @@ TEST(ArticleTextLabel, KeepsItsPlaceWhereTheRowHoldsItAndStaysInsideOtherwise)
     }
 }
 
-TEST_F(ArticlePageTest, EveryLineOfEverySampleArticleLiesInsideItsRow)
-{
-    for (kit::Size size : { kit::Size { 320, 480 }, kit::Size { 320, 568 }, kit::Size { 375, 667 }, kit::Size { 414, 736 } }) {
-        showHomeAndSettle(size);
-        for (auto& sample : standin::sampleArticles()) {
-            SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " " << sample.title);
-            auto dic = kit::Value::dictionary();
-            dic.set("id", 1);
-            dic.set("title", sample.title);
-            dic.set("name", sample.author);
-            dic.set("content", sample.content);
-            dic.set("count", sample.count);
-            auto page = open(tamsola::Slider::initWithDic(dic));
-            page->tableView->scrollToRowAtIndexPath({ 0, 1 }, kit::TableViewScrollPosition::Bottom, kit::Animated::No);
-            driver().layout();
-            auto cell = row<ReadContentTableViewCell>(*page, 1);
-            ASSERT_NE(cell, nullptr);
-            double rowHeight = cell->contentView()->bounds().height();
-            ASSERT_DOUBLE_EQ(rowHeight, page->tableView->rectForRowAtIndexPath({ 0, 1 }).height());
-            auto& label = *cell->contentLabel;
-            auto frame = label.frame();
-            EXPECT_LE(frame.maxY(), rowHeight + 1e-9);
+class ArticlePageAtEverySize : public ArticlePageTest, public testing::WithParamInterface<kit::Size> { };
 
-            // The label centres the lines it has room for; they start inside the row.
-            auto drawn = kit::TextLayout::measureLines(sample.content, label.font(), frame.size, 0, kit::LineBreakMode::WordWrap);
-            EXPECT_GE(frame.y() + (frame.height() - drawn.height) / 2, -1e-9);
-            // The row holds the label's whole text, and the label shows all of it.
-            EXPECT_EQ(label.font(), kit::Font::systemFont(ReadContentTableViewCell::labelFontSize));
-            double whole = kit::TextLayout::measure(sample.content, label.font(), { frame.width(), 10000 }).height;
-            EXPECT_LE(whole, rowHeight + 1e-9);
-            EXPECT_DOUBLE_EQ(drawn.height, whole);
-            if (sample.title == "长恨歌 琵琶行")
-                writeScreenshot(kit::format("article-end-%ldx%ld.png", static_cast<long>(size.width), static_cast<long>(size.height)));
-            close();
-        }
-        TearDown();
-        SetUp();
+TEST_P(ArticlePageAtEverySize, EveryLineOfEverySampleArticleLiesInsideItsRow)
+{
+    const kit::Size size = GetParam();
+    showHomeAndSettle(size);
+    for (auto& sample : standin::sampleArticles()) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " " << sample.title);
+        auto dic = kit::Value::dictionary();
+        dic.set("id", 1);
+        dic.set("title", sample.title);
+        dic.set("name", sample.author);
+        dic.set("content", sample.content);
+        dic.set("count", sample.count);
+        auto page = open(tamsola::Slider::initWithDic(dic));
+        page->tableView->scrollToRowAtIndexPath({ 0, 1 }, kit::TableViewScrollPosition::Bottom, kit::Animated::No);
+        driver().layout();
+        auto cell = row<ReadContentTableViewCell>(*page, 1);
+        ASSERT_NE(cell, nullptr);
+        double rowHeight = cell->contentView()->bounds().height();
+        ASSERT_DOUBLE_EQ(rowHeight, page->tableView->rectForRowAtIndexPath({ 0, 1 }).height());
+        auto& label = *cell->contentLabel;
+        auto frame = label.frame();
+        EXPECT_LE(frame.maxY(), rowHeight + 1e-9);
+
+        // The label centres the lines it has room for; they start inside the row.
+        auto drawn = kit::TextLayout::measureLines(sample.content, label.font(), frame.size, 0, kit::LineBreakMode::WordWrap);
+        EXPECT_GE(frame.y() + (frame.height() - drawn.height) / 2, -1e-9);
+        // The row holds the label's whole text, and the label shows all of it.
+        EXPECT_EQ(label.font(), kit::Font::systemFont(ReadContentTableViewCell::labelFontSize));
+        double whole = kit::TextLayout::measure(sample.content, label.font(), { frame.width(), 10000 }).height;
+        EXPECT_LE(whole, rowHeight + 1e-9);
+        EXPECT_DOUBLE_EQ(drawn.height, whole);
+        if (sample.title == "长恨歌 琵琶行")
+            writeScreenshot(kit::format("article-end-%ldx%ld.png", static_cast<long>(size.width), static_cast<long>(size.height)));
+        close();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, ArticlePageAtEverySize, testing::ValuesIn(kit::Screen::phoneSizes), tamsola::test::screenSizeName);
 
 TEST_F(ArticlePageTest, TitleRowMovesLongerNamesLeft)
 {

@@ -20,6 +20,7 @@
 #include "models/Login.h"
 #include "support/AddColor.h"
 #include "support/Notifications.h"
+#include "support/PhoneSizes.h"
 #include "support/StarRatingView.h"
 #include "support/TouchView.h"
 
@@ -75,8 +76,11 @@ protected:
     }
 };
 
-TEST_F(ReadingsOverlayTest, MenuOpensTheOwnOrTheStudentsReadingsOverTheTabsAtEveryScreenSize)
+class ReadingsOverlayAtEverySize : public ReadingsOverlayTest, public testing::WithParamInterface<kit::Size> { };
+
+TEST_P(ReadingsOverlayAtEverySize, MenuOpensTheOwnOrTheStudentsReadingsOverTheTabs)
 {
+    const kit::Size size = GetParam();
     struct Role {
         const char* isTeacher;
         const char* title;
@@ -87,97 +91,97 @@ TEST_F(ReadingsOverlayTest, MenuOpensTheOwnOrTheStudentsReadingsOverTheTabsAtEve
         { "true", "学生朗读", "/api/results.json?teacher_id=1&page=1" },
     };
     for (auto& role : roles) {
-        for (kit::Size size : kit::Screen::phoneSizes) {
-            SCOPED_TRACE(testing::Message() << role.title << " " << size.width << "x" << size.height);
-            showHomeAndSettle(size, role.isTeacher);
-            const double W = size.width, H = size.height;
-            server().clearReceivedRequests();
-            // Held back a little, so that a fast reply cannot come before the first look.
-            server().setFault("/api/results.json", Fault { Fault::Kind::Delay, 0.5, 1 });
+        SCOPED_TRACE(testing::Message() << role.title << " " << size.width << "x" << size.height);
+        showHomeAndSettle(size, role.isTeacher);
+        const double W = size.width, H = size.height;
+        server().clearReceivedRequests();
+        // Held back a little, so that a fast reply cannot come before the first look.
+        server().setFault("/api/results.json", Fault { Fault::Kind::Delay, 0.5, 1 });
 
-            openReadingsFromMenu();
-            EXPECT_EQ(home->titleLabel->text(), role.title);
-            EXPECT_TRUE(home->searchButton->isHidden() && home->SaiButton->isHidden() && home->recommendSelectButton->isHidden());
-            EXPECT_TRUE(waitingOverlayShown());
-            EXPECT_EQ(home->hud->labelText(), "请稍候");
-            EXPECT_EQ(home->ceSTView, nullptr) << "built by the first reply";
+        openReadingsFromMenu();
+        EXPECT_EQ(home->titleLabel->text(), role.title);
+        EXPECT_TRUE(home->searchButton->isHidden() && home->SaiButton->isHidden() && home->recommendSelectButton->isHidden());
+        EXPECT_TRUE(waitingOverlayShown());
+        EXPECT_EQ(home->hud->labelText(), "请稍候");
+        EXPECT_EQ(home->ceSTView, nullptr) << "built by the first reply";
 
-            driver().settle();
-            EXPECT_EQ(readingsRequests(), (std::vector<std::string> { role.request }));
-            EXPECT_FALSE(waitingOverlayShown());
-            EXPECT_EQ(home->hud->superview(), nullptr);
-            EXPECT_EQ(home->page1, 2);
-            ASSERT_TRUE(overlayShown());
-            EXPECT_EQ(home->ceSTView->frame(), (Rect { 0, 64, W, H - 64 }));
-            EXPECT_EQ(home->view()->subviews().back(), home->ceSTView);
-            auto& table = *home->STTableView;
-            EXPECT_EQ(table.frame(), (Rect { 0, 0, W, H - 64 }));
-            EXPECT_EQ(table.rowHeight(), H / f32(4.7728));
-            EXPECT_EQ(table.separatorStyle(), kit::TableViewCellSeparatorStyle::None);
-            EXPECT_EQ(table.backgroundColor(), AddColor::readBgColor());
-            ASSERT_EQ(table.numberOfRowsInSection(0), 10) << "a whole first page";
-            EXPECT_EQ(home->entryLists1->size(), 10u);
+        driver().settle();
+        EXPECT_EQ(readingsRequests(), (std::vector<std::string> { role.request }));
+        EXPECT_FALSE(waitingOverlayShown());
+        EXPECT_EQ(home->hud->superview(), nullptr);
+        EXPECT_EQ(home->page1, 2);
+        ASSERT_TRUE(overlayShown());
+        EXPECT_EQ(home->ceSTView->frame(), (Rect { 0, 64, W, H - 64 }));
+        EXPECT_EQ(home->view()->subviews().back(), home->ceSTView);
+        auto& table = *home->STTableView;
+        EXPECT_EQ(table.frame(), (Rect { 0, 0, W, H - 64 }));
+        EXPECT_EQ(table.rowHeight(), H / f32(4.7728));
+        EXPECT_EQ(table.separatorStyle(), kit::TableViewCellSeparatorStyle::None);
+        EXPECT_EQ(table.backgroundColor(), AddColor::readBgColor());
+        ASSERT_EQ(table.numberOfRowsInSection(0), 10) << "a whole first page";
+        EXPECT_EQ(home->entryLists1->size(), 10u);
 
-            // The first row as the user sees it, from the entry's records.
-            auto first = row(0);
-            ASSERT_NE(first, nullptr);
-            const auto& lists = *home->entryLists1;
-            auto& article = *lists.article_Read_Arr()[0];
-            auto& student = *lists.student_Read_Arr()[0];
-            auto& rec = *lists.reco_Arr()[0];
-            EXPECT_EQ(first->rec, lists.reco_Arr()[0]);
-            EXPECT_EQ(first->reading, lists.reading_role_Read_Arr()[0]);
-            EXPECT_EQ(first->titleLabel->text(), text(article.title));
-            EXPECT_EQ(first->feelLabel->text(), text(student.team_class) + "  " + text(student.name));
-            EXPECT_EQ(first->nicknameLabel->text(), text(student.district) + text(student.school));
-            EXPECT_EQ(first->modeLabel->text(), text(lists.reading_role_Read_Arr()[0]->name));
-            EXPECT_EQ(first->timeLabel->text(), text(rec.created_at));
-            EXPECT_EQ(first->logo->image(), kit::Image::named("icon_reader_Magenta"));
-            EXPECT_EQ(first->contentView()->backgroundColor(), AddColor::readBgColor());
-            EXPECT_EQ(first->selectionStyle(), kit::TableViewCellSelectionStyle::None);
+        // The first row as the user sees it, from the entry's records.
+        auto first = row(0);
+        ASSERT_NE(first, nullptr);
+        const auto& lists = *home->entryLists1;
+        auto& article = *lists.article_Read_Arr()[0];
+        auto& student = *lists.student_Read_Arr()[0];
+        auto& rec = *lists.reco_Arr()[0];
+        EXPECT_EQ(first->rec, lists.reco_Arr()[0]);
+        EXPECT_EQ(first->reading, lists.reading_role_Read_Arr()[0]);
+        EXPECT_EQ(first->titleLabel->text(), text(article.title));
+        EXPECT_EQ(first->feelLabel->text(), text(student.team_class) + "  " + text(student.name));
+        EXPECT_EQ(first->nicknameLabel->text(), text(student.district) + text(student.school));
+        EXPECT_EQ(first->modeLabel->text(), text(lists.reading_role_Read_Arr()[0]->name));
+        EXPECT_EQ(first->timeLabel->text(), text(rec.created_at));
+        EXPECT_EQ(first->logo->image(), kit::Image::named("icon_reader_Magenta"));
+        EXPECT_EQ(first->contentView()->backgroundColor(), AddColor::readBgColor());
+        EXPECT_EQ(first->selectionStyle(), kit::TableViewCellSelectionStyle::None);
 
-            // Row geometry, with the corrections of the screen size, stays put over layout passes.
-            const double w = first->contentView()->bounds().width(), h = first->contentView()->bounds().height();
-            EXPECT_EQ(h, H / f32(4.7728));
-            EXPECT_EQ(first->bgImageView->frame(), (Rect { w / 5, 3, 4 * w / 5 - 10, h - 6 }));
-            EXPECT_EQ(first->headerImage->frame(), (Rect { 10, 4, h - 8, h - 8 }));
-            EXPECT_EQ(first->headerImage->cornerRadius(), (h - 8) / 2);
-            EXPECT_EQ(first->titleLabel->superview(), first->bgImageView.get());
-            struct Expected {
-                double starX, starY, modeFont, timeFont, titleY;
-            };
-            const double starX = w / f32(3.4) + 10, starY = h / f32(1.7), titleY = h / f32(11.9);
-            Expected expected = size == kit::Size { 320, 480 } ? Expected { starX - 7, starY - 3, 11, 12, titleY - 5 }
-                : size.width == 320                            ? Expected { starX - 7, starY, 11, 12, titleY - 5 }
-                : size.width == 375                            ? Expected { starX, starY - 4, 13, 14, titleY - 8 }
-                                                               : Expected { starX + 8, starY - 4, 15, 14, titleY - 8 };
-            for (int pass = 0; pass < 2; ++pass) {
-                EXPECT_EQ(first->starView->frame(), (Rect { expected.starX, expected.starY, 100, 20 }));
-                EXPECT_EQ(first->titleLabel->frame().y(), expected.titleY);
-                EXPECT_EQ(first->modeLabel->font().pointSize, expected.modeFont);
-                EXPECT_EQ(first->timeLabel->font().pointSize, expected.timeFont);
-                first->setNeedsLayout();
-                first->layoutIfNeeded();
-            }
-
-            long unrated = 0;
-            for (long r = 0; r < 10; ++r) {
-                auto cell = row(r);
-                if (!cell)
-                    continue;
-                bool zero = text(lists.reco_Arr()[r]->rate) == "0";
-                EXPECT_EQ(cell->weiLabel->isHidden(), !zero) << r;
-                EXPECT_EQ(cell->starView->isHidden(), zero) << r;
-                unrated += zero;
-            }
-            EXPECT_GT(unrated, 0) << "an unrated reading is on screen";
-            writeScreenshot(std::string("readings-") + (role.isTeacher == std::string("true") ? "teacher-" : "student-") + std::to_string(int(W)) + "x"
-                + std::to_string(int(H)) + ".png");
-            TearDown();
-            SetUp();
+        // Row geometry, with the corrections of the screen size, stays put over layout passes.
+        const double w = first->contentView()->bounds().width(), h = first->contentView()->bounds().height();
+        EXPECT_EQ(h, H / f32(4.7728));
+        EXPECT_EQ(first->bgImageView->frame(), (Rect { w / 5, 3, 4 * w / 5 - 10, h - 6 }));
+        EXPECT_EQ(first->headerImage->frame(), (Rect { 10, 4, h - 8, h - 8 }));
+        EXPECT_EQ(first->headerImage->cornerRadius(), (h - 8) / 2);
+        EXPECT_EQ(first->titleLabel->superview(), first->bgImageView.get());
+        struct Expected {
+            double starX, starY, modeFont, timeFont, titleY;
+        };
+        const double starX = w / f32(3.4) + 10, starY = h / f32(1.7), titleY = h / f32(11.9);
+        Expected expected = size == kit::Size { 320, 480 } ? Expected { starX - 7, starY - 3, 11, 12, titleY - 5 }
+            : size.width == 320                            ? Expected { starX - 7, starY, 11, 12, titleY - 5 }
+            : size.width == 375                            ? Expected { starX, starY - 4, 13, 14, titleY - 8 }
+                                                           : Expected { starX + 8, starY - 4, 15, 14, titleY - 8 };
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(first->starView->frame(), (Rect { expected.starX, expected.starY, 100, 20 }));
+            EXPECT_EQ(first->titleLabel->frame().y(), expected.titleY);
+            EXPECT_EQ(first->modeLabel->font().pointSize, expected.modeFont);
+            EXPECT_EQ(first->timeLabel->font().pointSize, expected.timeFont);
+            first->setNeedsLayout();
+            first->layoutIfNeeded();
         }
+
+        long unrated = 0;
+        for (long r = 0; r < 10; ++r) {
+            auto cell = row(r);
+            if (!cell)
+                continue;
+            bool zero = text(lists.reco_Arr()[r]->rate) == "0";
+            EXPECT_EQ(cell->weiLabel->isHidden(), !zero) << r;
+            EXPECT_EQ(cell->starView->isHidden(), zero) << r;
+            unrated += zero;
+        }
+        EXPECT_GT(unrated, 0) << "an unrated reading is on screen";
+        writeScreenshot(std::string("readings-") + (role.isTeacher == std::string("true") ? "teacher-" : "student-") + std::to_string(int(W)) + "x"
+            + std::to_string(int(H)) + ".png");
+        TearDown();
+        SetUp();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, ReadingsOverlayAtEverySize, testing::ValuesIn(kit::Screen::phoneSizes), tamsola::test::screenSizeName);
 
 TEST_F(ReadingsOverlayTest, UnratedMarkAndStarsFollowTheRate)
 {

@@ -22,6 +22,7 @@
 #include "signin/RememberedAccounts.h"
 #include "support/AddColor.h"
 #include "support/Notifications.h"
+#include "support/PhoneSizes.h"
 #include "support/TouchView.h"
 
 using kit::f32;
@@ -73,81 +74,81 @@ protected:
     }
 };
 
-TEST_F(SideMenuTest, MenuGeometryAndSlidesOnTheClockAtEveryScreenSize)
+class SideMenuAtEverySize : public SideMenuTest, public testing::WithParamInterface<kit::Size> { };
+
+TEST_P(SideMenuAtEverySize, MenuGeometryAndSlidesOnTheClockAtEveryScreenSize)
 {
-    for (kit::Size size : kit::Screen::phoneSizes) {
-        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
-        showHomeAndSettle(size);
-        auto& m = menu();
-        const double w = size.width, h = size.height, bw = 4 * w / 5, bh = h - 20;
+    const kit::Size size = GetParam();
+    showHomeAndSettle(size);
+    auto& m = menu();
+    const double w = size.width, h = size.height, bw = 4 * w / 5, bh = h - 20;
 
-        EXPECT_EQ(m.ceBlackView->frame(), (Rect { 0, 20, w, h - 20 }));
-        EXPECT_EQ(m.ceBlackView->backgroundColor(), kit::Color::black());
-        EXPECT_EQ(m.ceBlackView->alpha(), 0.6);
-        EXPECT_TRUE(m.ceBlackView->isHidden());
-        EXPECT_EQ(m.ceBaseView->frame(), closedPanel());
-        EXPECT_EQ(m.ceBlackView->superview(), m.window.get());
-        EXPECT_EQ(m.ceBaseView->superview(), m.window.get());
-        EXPECT_EQ(m.ceHeaderView->frame(), (Rect { 0, 0, bw, 2 * bh / 5 }));
-        EXPECT_EQ(m.ceHeaderView->backgroundColor(), AddColor::navGreen());
-        EXPECT_EQ(m.ceHeaderImage->frame(), (Rect { (bw - 80) / 2, (2 * bh / 5 - 80) / 2, 80, 80 }));
-        EXPECT_EQ(m.ceHeaderImage->image(), kit::Image::named("bg_default"));
-        EXPECT_EQ(m.ceNameLabel->frame(), (Rect { (bw - 100) / 2, (2 * bh / 5 - 80) / 2 + 100, 100, 20 }));
-        EXPECT_EQ(m.ceCollectionView->frame(), (Rect { 0, 2 * bh / 5, bw, 3 * bh / 5 }));
-        auto& layout = *m.ceCollectionView->collectionViewLayout();
-        EXPECT_EQ(layout.itemSize(), (kit::Size { w / f32(5.35), h / f32(9.52) }));
-        EXPECT_EQ(layout.sectionInset(), (kit::EdgeInsets { h / f32(33.35), w / 18.75, 20, h / f32(33.35) }));
-        EXPECT_EQ(layout.minimumInteritemSpacing(), w / 18.75);
-        EXPECT_EQ(m.backLoginButton->frame(), (Rect { 0, bh - 40, bw, 40 }));
-        EXPECT_EQ(m.backLoginButton->title(), "退出登录");
-        EXPECT_EQ(m.backLoginButton->titleColor(), AddColor::colorFromHexCode("#F09B7A"));
-        EXPECT_EQ(m.ceLogoArr, (std::vector<std::string> { "icon_reading", "icon_recommendation" }));
+    EXPECT_EQ(m.ceBlackView->frame(), (Rect { 0, 20, w, h - 20 }));
+    EXPECT_EQ(m.ceBlackView->backgroundColor(), kit::Color::black());
+    EXPECT_EQ(m.ceBlackView->alpha(), 0.6);
+    EXPECT_TRUE(m.ceBlackView->isHidden());
+    EXPECT_EQ(m.ceBaseView->frame(), closedPanel());
+    EXPECT_EQ(m.ceBlackView->superview(), m.window.get());
+    EXPECT_EQ(m.ceBaseView->superview(), m.window.get());
+    EXPECT_EQ(m.ceHeaderView->frame(), (Rect { 0, 0, bw, 2 * bh / 5 }));
+    EXPECT_EQ(m.ceHeaderView->backgroundColor(), AddColor::navGreen());
+    EXPECT_EQ(m.ceHeaderImage->frame(), (Rect { (bw - 80) / 2, (2 * bh / 5 - 80) / 2, 80, 80 }));
+    EXPECT_EQ(m.ceHeaderImage->image(), kit::Image::named("bg_default"));
+    EXPECT_EQ(m.ceNameLabel->frame(), (Rect { (bw - 100) / 2, (2 * bh / 5 - 80) / 2 + 100, 100, 20 }));
+    EXPECT_EQ(m.ceCollectionView->frame(), (Rect { 0, 2 * bh / 5, bw, 3 * bh / 5 }));
+    auto& layout = *m.ceCollectionView->collectionViewLayout();
+    EXPECT_EQ(layout.itemSize(), (kit::Size { w / f32(5.35), h / f32(9.52) }));
+    EXPECT_EQ(layout.sectionInset(), (kit::EdgeInsets { h / f32(33.35), w / 18.75, 20, h / f32(33.35) }));
+    EXPECT_EQ(layout.minimumInteritemSpacing(), w / 18.75);
+    EXPECT_EQ(m.backLoginButton->frame(), (Rect { 0, bh - 40, bw, 40 }));
+    EXPECT_EQ(m.backLoginButton->title(), "退出登录");
+    EXPECT_EQ(m.backLoginButton->titleColor(), AddColor::colorFromHexCode("#F09B7A"));
+    EXPECT_EQ(m.ceLogoArr, (std::vector<std::string> { "icon_reading", "icon_recommendation" }));
 
-        // Before the home screen ever sent the captions the items show only their icons.
-        ASSERT_TRUE(item(0) && item(1));
-        EXPECT_EQ(captions(), (std::vector<std::string> { "", "" }));
-        EXPECT_EQ(item(1)->ceImageView->image(), kit::Image::named("icon_recommendation"));
+    // Before the home screen ever sent the captions the items show only their icons.
+    ASSERT_TRUE(item(0) && item(1));
+    EXPECT_EQ(captions(), (std::vector<std::string> { "", "" }));
+    EXPECT_EQ(item(1)->ceImageView->image(), kit::Image::named("icon_recommendation"));
 
-        driver().tapView(*home->ceButton);
-        EXPECT_FALSE(m.ceBlackView->isHidden()) << "the dimming shows at once";
-        EXPECT_EQ(m.ceBaseView->frame(), openPanel());
-        driver().advance(0.15);
-        EXPECT_GT(m.ceBaseView->presentationFrame().x(), -bw);
-        EXPECT_LT(m.ceBaseView->presentationFrame().x(), 0);
-        driver().advance(0.15);
-        EXPECT_EQ(m.ceBaseView->presentationFrame(), openPanel());
-        auto& front = m.window->subviews();
-        ASSERT_GE(front.size(), 2u);
-        EXPECT_EQ(front[front.size() - 2], m.ceBlackView);
-        EXPECT_EQ(front.back(), m.ceBaseView);
+    driver().tapView(*home->ceButton);
+    EXPECT_FALSE(m.ceBlackView->isHidden()) << "the dimming shows at once";
+    EXPECT_EQ(m.ceBaseView->frame(), openPanel());
+    driver().advance(0.15);
+    EXPECT_GT(m.ceBaseView->presentationFrame().x(), -bw);
+    EXPECT_LT(m.ceBaseView->presentationFrame().x(), 0);
+    driver().advance(0.15);
+    EXPECT_EQ(m.ceBaseView->presentationFrame(), openPanel());
+    auto& front = m.window->subviews();
+    ASSERT_GE(front.size(), 2u);
+    EXPECT_EQ(front[front.size() - 2], m.ceBlackView);
+    EXPECT_EQ(front.back(), m.ceBaseView);
 
-        double itemWidth = w / f32(5.35), itemHeight = h / f32(9.52);
-        auto first = item(0);
-        EXPECT_EQ(first->frame().size, (kit::Size { itemWidth, itemHeight }));
-        EXPECT_EQ(first->frame().y(), h / f32(33.35));
-        EXPECT_EQ(first->ceImageView->frame(), (Rect { (itemWidth - 48) / 2, 0, 48, 48 }));
-        EXPECT_EQ(first->ceLabel->frame(), (Rect { 0, 4 * itemHeight / 5 + 10, itemWidth, itemHeight / 5 }));
-        EXPECT_EQ(first->ceLabel->font(), kit::Font::systemFont(14));
-        EXPECT_EQ(first->ceLabel->textAlignment(), kit::TextAlignment::Center);
-        EXPECT_EQ(first->ceImageView->contentMode(), kit::ContentMode::ScaleAspectFit);
-        EXPECT_EQ(item(1)->frame().y(), first->frame().y()) << "both items in one row";
-        EXPECT_EQ(captions(), (std::vector<std::string> { "Tamsola", "我的朗读" }));
-        EXPECT_EQ(m.ceNameLabel->text(), "王小明");
-        writeScreenshot("menu-" + std::to_string(int(w)) + "x" + std::to_string(int(h)) + ".png");
+    double itemWidth = w / f32(5.35), itemHeight = h / f32(9.52);
+    auto first = item(0);
+    EXPECT_EQ(first->frame().size, (kit::Size { itemWidth, itemHeight }));
+    EXPECT_EQ(first->frame().y(), h / f32(33.35));
+    EXPECT_EQ(first->ceImageView->frame(), (Rect { (itemWidth - 48) / 2, 0, 48, 48 }));
+    EXPECT_EQ(first->ceLabel->frame(), (Rect { 0, 4 * itemHeight / 5 + 10, itemWidth, itemHeight / 5 }));
+    EXPECT_EQ(first->ceLabel->font(), kit::Font::systemFont(14));
+    EXPECT_EQ(first->ceLabel->textAlignment(), kit::TextAlignment::Center);
+    EXPECT_EQ(first->ceImageView->contentMode(), kit::ContentMode::ScaleAspectFit);
+    EXPECT_EQ(item(1)->frame().y(), first->frame().y()) << "both items in one row";
+    EXPECT_EQ(captions(), (std::vector<std::string> { "Tamsola", "我的朗读" }));
+    EXPECT_EQ(m.ceNameLabel->text(), "王小明");
+    writeScreenshot("menu-" + std::to_string(int(w)) + "x" + std::to_string(int(h)) + ".png");
 
-        // A tap on the dimmed strip beside the panel closes the menu in 0.2 seconds.
-        driver().tapAt({ w - 10, h / 2 });
-        EXPECT_TRUE(m.ceBlackView->isHidden());
-        EXPECT_EQ(m.ceBaseView->frame(), closedPanel());
-        driver().advance(0.1);
-        EXPECT_GT(m.ceBaseView->presentationFrame().x(), -bw);
-        EXPECT_LT(m.ceBaseView->presentationFrame().x(), 0);
-        driver().advance(0.1);
-        EXPECT_EQ(m.ceBaseView->presentationFrame(), closedPanel());
-        TearDown();
-        SetUp();
-    }
+    // A tap on the dimmed strip beside the panel closes the menu in 0.2 seconds.
+    driver().tapAt({ w - 10, h / 2 });
+    EXPECT_TRUE(m.ceBlackView->isHidden());
+    EXPECT_EQ(m.ceBaseView->frame(), closedPanel());
+    driver().advance(0.1);
+    EXPECT_GT(m.ceBaseView->presentationFrame().x(), -bw);
+    EXPECT_LT(m.ceBaseView->presentationFrame().x(), 0);
+    driver().advance(0.1);
+    EXPECT_EQ(m.ceBaseView->presentationFrame(), closedPanel());
 }
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, SideMenuAtEverySize, testing::ValuesIn(kit::Screen::phoneSizes), tamsola::test::screenSizeName);
 
 TEST_F(SideMenuTest, CaptionsFollowTheRoleAndTheNameEachTimeTheMenuOpens)
 {

@@ -20,6 +20,7 @@
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
 #include "support/Notifications.h"
+#include "support/PhoneSizes.h"
 
 using kit::Rect;
 using tamsola::AddColor;
@@ -66,59 +67,59 @@ protected:
     }
 };
 
-TEST_F(ChooseMusicTest, LaysOutTheScreenOnEveryPhoneSize)
+class ChooseMusicAtEverySize : public ChooseMusicTest, public testing::WithParamInterface<kit::Size> { };
+
+TEST_P(ChooseMusicAtEverySize, LaysOutTheScreenOnEveryPhoneSize)
 {
-    for (kit::Size screen : { kit::Size { 320, 480 }, kit::Size { 320, 568 }, kit::Size { 375, 667 }, kit::Size { 414, 736 } }) {
-        SCOPED_TRACE(testing::Message() << screen.width << "x" << screen.height);
-        launch(screen);
-        auto picker = openMusic();
-        ASSERT_NE(picker, nullptr);
-        double W = screen.width;
-        double H = screen.height;
-        EXPECT_EQ(picker->view()->bounds(), (Rect { 0, 0, W, H }));
-        auto title = std::dynamic_pointer_cast<kit::Label>(picker->navigationItem().titleView());
-        ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->text(), "选择音乐");
-        EXPECT_EQ(title->textColor(), kit::Color::white());
-        EXPECT_EQ(title->frame().height(), 20);
-        EXPECT_EQ(picker->view()->backgroundColor(), AddColor::readBgColor());
-        EXPECT_FALSE(navigation->isNavigationBarHidden());
-        EXPECT_FALSE(picker->automaticallyAdjustsScrollViewInsets());
+    const kit::Size screen = GetParam();
+    launch(screen);
+    auto picker = openMusic();
+    ASSERT_NE(picker, nullptr);
+    double W = screen.width;
+    double H = screen.height;
+    EXPECT_EQ(picker->view()->bounds(), (Rect { 0, 0, W, H }));
+    auto title = std::dynamic_pointer_cast<kit::Label>(picker->navigationItem().titleView());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "选择音乐");
+    EXPECT_EQ(title->textColor(), kit::Color::white());
+    EXPECT_EQ(title->frame().height(), 20);
+    EXPECT_EQ(picker->view()->backgroundColor(), AddColor::readBgColor());
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_FALSE(picker->automaticallyAdjustsScrollViewInsets());
 
-        EXPECT_EQ(picker->tableView->frame(), (Rect { 7, 115, W - 14, H - 166 }));
-        EXPECT_EQ(picker->tableView->rowHeight(), 60);
-        EXPECT_EQ(picker->tableView->separatorStyle(), kit::TableViewCellSeparatorStyle::None);
-        EXPECT_EQ(picker->tableView->contentInset(), kit::EdgeInsets {});
-        EXPECT_EQ(picker->tableView->adjustedContentInset(), kit::EdgeInsets {});
-        EXPECT_EQ(picker->headerImageView->frame(), (Rect { 0, 64, W, 44 }));
-        EXPECT_EQ(picker->headerImageView->backgroundColor(), AddColor::readBgColor());
-        EXPECT_TRUE(picker->headerImageView->isUserInteractionEnabled());
-        EXPECT_EQ(picker->cir->frame(), (Rect { 20, 9, 100, 34 }));
-        EXPECT_EQ(picker->cir->bgImageView->backgroundColor(), AddColor::navGreen());
-        EXPECT_EQ(picker->cir->bgImageView->cornerRadius(), 15);
-        EXPECT_EQ(picker->cir->myLabel->frame(), (Rect { 25, 5, 90, 24 }));
-        EXPECT_EQ(picker->cir->myLabel->text(), "全部");
-        EXPECT_EQ(picker->cir->myLabel->textColor(), kit::Color::white());
-        EXPECT_EQ(picker->spotView->frame(), (Rect { 65, 12, 10, 10 }));
-        EXPECT_EQ(picker->spotView->superview(), picker->cir.get());
-        EXPECT_EQ(picker->spotView->image(), kit::Image::named("icon_triangle"));
-        EXPECT_EQ(picker->footerButton->frame(), (Rect { 7, H - 51, W - 14, 44 }));
-        EXPECT_EQ(picker->footerButton->backgroundColor(), AddColor::navGreen());
-        EXPECT_EQ(picker->footerButton->currentTitle(), "下一步");
+    EXPECT_EQ(picker->tableView->frame(), (Rect { 7, 115, W - 14, H - 166 }));
+    EXPECT_EQ(picker->tableView->rowHeight(), 60);
+    EXPECT_EQ(picker->tableView->separatorStyle(), kit::TableViewCellSeparatorStyle::None);
+    EXPECT_EQ(picker->tableView->contentInset(), kit::EdgeInsets {});
+    EXPECT_EQ(picker->tableView->adjustedContentInset(), kit::EdgeInsets {});
+    EXPECT_EQ(picker->headerImageView->frame(), (Rect { 0, 64, W, 44 }));
+    EXPECT_EQ(picker->headerImageView->backgroundColor(), AddColor::readBgColor());
+    EXPECT_TRUE(picker->headerImageView->isUserInteractionEnabled());
+    EXPECT_EQ(picker->cir->frame(), (Rect { 20, 9, 100, 34 }));
+    EXPECT_EQ(picker->cir->bgImageView->backgroundColor(), AddColor::navGreen());
+    EXPECT_EQ(picker->cir->bgImageView->cornerRadius(), 15);
+    EXPECT_EQ(picker->cir->myLabel->frame(), (Rect { 25, 5, 90, 24 }));
+    EXPECT_EQ(picker->cir->myLabel->text(), "全部");
+    EXPECT_EQ(picker->cir->myLabel->textColor(), kit::Color::white());
+    EXPECT_EQ(picker->spotView->frame(), (Rect { 65, 12, 10, 10 }));
+    EXPECT_EQ(picker->spotView->superview(), picker->cir.get());
+    EXPECT_EQ(picker->spotView->image(), kit::Image::named("icon_triangle"));
+    EXPECT_EQ(picker->footerButton->frame(), (Rect { 7, H - 51, W - 14, 44 }));
+    EXPECT_EQ(picker->footerButton->backgroundColor(), AddColor::navGreen());
+    EXPECT_EQ(picker->footerButton->currentTitle(), "下一步");
 
-        auto row = std::dynamic_pointer_cast<ChooseMusicTableViewCell>(picker->tableView->cellForRowAtIndexPath({ 0, 0 }));
-        ASSERT_NE(row, nullptr);
-        double w = row->contentView()->bounds().width();
-        EXPECT_EQ(row->contentView()->bounds().height(), 60);
-        EXPECT_EQ(row->spotImageView->frame(), (Rect { 20, 25, 10, 10 }));
-        EXPECT_EQ(row->musicLabel->frame(), (Rect { 40, 20, w - 40, 20 }));
-        EXPECT_EQ(row->selectionStyle(), kit::TableViewCellSelectionStyle::None);
-        if (screen.width == 375)
-            writeScreenshot("music-375x667.png");
-        TearDown();
-        SetUp();
-    }
+    auto row = std::dynamic_pointer_cast<ChooseMusicTableViewCell>(picker->tableView->cellForRowAtIndexPath({ 0, 0 }));
+    ASSERT_NE(row, nullptr);
+    double w = row->contentView()->bounds().width();
+    EXPECT_EQ(row->contentView()->bounds().height(), 60);
+    EXPECT_EQ(row->spotImageView->frame(), (Rect { 20, 25, 10, 10 }));
+    EXPECT_EQ(row->musicLabel->frame(), (Rect { 40, 20, w - 40, 20 }));
+    EXPECT_EQ(row->selectionStyle(), kit::TableViewCellSelectionStyle::None);
+    if (screen.width == 375)
+        writeScreenshot("music-375x667.png");
 }
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, ChooseMusicAtEverySize, testing::ValuesIn(kit::Screen::phoneSizes), tamsola::test::screenSizeName);
 
 TEST_F(ChooseMusicTest, ListsAllMusicThenOneStyleThenAllAgain)
 {

@@ -17,6 +17,7 @@
 #include "studio/SaiView.h"
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
+#include "support/PhoneSizes.h"
 
 using kit::Rect;
 using tamsola::AddColor;
@@ -66,64 +67,64 @@ protected:
     }
 };
 
-TEST_F(ChoosePicTest, LaysOutAGridOfThreeColumnsOnEveryPhoneSize)
+class ChoosePicAtEverySize : public ChoosePicTest, public testing::WithParamInterface<kit::Size> { };
+
+TEST_P(ChoosePicAtEverySize, LaysOutAGridOfThreeColumnsOnEveryPhoneSize)
 {
-    for (kit::Size screen : { kit::Size { 320, 480 }, kit::Size { 320, 568 }, kit::Size { 375, 667 }, kit::Size { 414, 736 } }) {
-        SCOPED_TRACE(testing::Message() << screen.width << "x" << screen.height);
-        launch(screen);
-        auto picker = openPictures();
-        ASSERT_NE(picker, nullptr);
-        double W = screen.width;
-        double H = screen.height;
-        auto title = std::dynamic_pointer_cast<kit::Label>(picker->navigationItem().titleView());
-        ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->text(), "选择图片");
-        EXPECT_EQ(title->textColor(), kit::Color::white());
-        EXPECT_EQ(title->frame().height(), 20);
-        EXPECT_EQ(picker->view()->backgroundColor(), AddColor::readBgColor());
-        EXPECT_FALSE(picker->automaticallyAdjustsScrollViewInsets());
+    const kit::Size screen = GetParam();
+    launch(screen);
+    auto picker = openPictures();
+    ASSERT_NE(picker, nullptr);
+    double W = screen.width;
+    double H = screen.height;
+    auto title = std::dynamic_pointer_cast<kit::Label>(picker->navigationItem().titleView());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "选择图片");
+    EXPECT_EQ(title->textColor(), kit::Color::white());
+    EXPECT_EQ(title->frame().height(), 20);
+    EXPECT_EQ(picker->view()->backgroundColor(), AddColor::readBgColor());
+    EXPECT_FALSE(picker->automaticallyAdjustsScrollViewInsets());
 
-        EXPECT_EQ(picker->collectionView->frame(), (Rect { 7, 115, W - 14, H - 166 }));
-        EXPECT_EQ(picker->collectionView->backgroundColor(), kit::Color::white());
-        auto& layout = *picker->collectionView->collectionViewLayout();
-        EXPECT_EQ(layout.itemSize(), (kit::Size { W / 3.5, H / 6.23 }));
-        EXPECT_EQ(layout.minimumInteritemSpacing(), 1);
-        EXPECT_EQ(layout.sectionInset(), (kit::EdgeInsets { W / 37.5, H / 66.7, W / 25, H / 66.7 }));
-        EXPECT_EQ(picker->headerImageView->frame(), (Rect { 0, 64, W, 44 }));
-        EXPECT_EQ(picker->cir->frame(), (Rect { 20, 9, 100, 34 }));
-        EXPECT_EQ(picker->cir->myLabel->frame(), (Rect { 25, 5, 90, 24 }));
-        EXPECT_EQ(picker->cir->myLabel->text(), "全部");
-        EXPECT_EQ(picker->cir->bgImageView->cornerRadius(), 15);
-        EXPECT_EQ(picker->spotView->frame(), (Rect { 65, 12, 10, 10 }));
-        EXPECT_EQ(picker->footerButton->frame(), (Rect { 7, H - 51, W - 14, 44 }));
-        EXPECT_EQ(picker->footerButton->currentTitle(), "下一步");
+    EXPECT_EQ(picker->collectionView->frame(), (Rect { 7, 115, W - 14, H - 166 }));
+    EXPECT_EQ(picker->collectionView->backgroundColor(), kit::Color::white());
+    auto& layout = *picker->collectionView->collectionViewLayout();
+    EXPECT_EQ(layout.itemSize(), (kit::Size { W / 3.5, H / 6.23 }));
+    EXPECT_EQ(layout.minimumInteritemSpacing(), 1);
+    EXPECT_EQ(layout.sectionInset(), (kit::EdgeInsets { W / 37.5, H / 66.7, W / 25, H / 66.7 }));
+    EXPECT_EQ(picker->headerImageView->frame(), (Rect { 0, 64, W, 44 }));
+    EXPECT_EQ(picker->cir->frame(), (Rect { 20, 9, 100, 34 }));
+    EXPECT_EQ(picker->cir->myLabel->frame(), (Rect { 25, 5, 90, 24 }));
+    EXPECT_EQ(picker->cir->myLabel->text(), "全部");
+    EXPECT_EQ(picker->cir->bgImageView->cornerRadius(), 15);
+    EXPECT_EQ(picker->spotView->frame(), (Rect { 65, 12, 10, 10 }));
+    EXPECT_EQ(picker->footerButton->frame(), (Rect { 7, H - 51, W - 14, 44 }));
+    EXPECT_EQ(picker->footerButton->currentTitle(), "下一步");
 
-        ASSERT_GE(picker->picArr.size(), 4u);
-        auto first = tile(*picker, 0);
-        auto third = tile(*picker, 2);
-        auto fourth = tile(*picker, 3);
-        ASSERT_TRUE(first && third && fourth);
-        EXPECT_EQ(first->frame().y(), third->frame().y());
-        EXPECT_GT(fourth->frame().y(), first->frame().y());
-        EXPECT_EQ(first->frame().size, (kit::Size { W / 3.5, H / 6.23 }));
-        EXPECT_EQ(first->picImageView->frame(), (Rect { 0, 0, W / 3.5, H / 6.23 }));
-        EXPECT_EQ(first->picImageView->contentMode(), kit::ContentMode::ScaleAspectFill);
-        EXPECT_TRUE(first->picImageView->clipsToBounds());
-        EXPECT_EQ(first->logo->frame().size, (kit::Size { W / 3.5 / 3, H / 6.23 / 3 }));
-        EXPECT_EQ(first->logo->center(), (kit::Point { W / 3.5 / 2, H / 6.23 / 2 }));
-        EXPECT_TRUE(first->blockView->isHidden());
-        EXPECT_TRUE(first->logo->isHidden());
+    ASSERT_GE(picker->picArr.size(), 4u);
+    auto first = tile(*picker, 0);
+    auto third = tile(*picker, 2);
+    auto fourth = tile(*picker, 3);
+    ASSERT_TRUE(first && third && fourth);
+    EXPECT_EQ(first->frame().y(), third->frame().y());
+    EXPECT_GT(fourth->frame().y(), first->frame().y());
+    EXPECT_EQ(first->frame().size, (kit::Size { W / 3.5, H / 6.23 }));
+    EXPECT_EQ(first->picImageView->frame(), (Rect { 0, 0, W / 3.5, H / 6.23 }));
+    EXPECT_EQ(first->picImageView->contentMode(), kit::ContentMode::ScaleAspectFill);
+    EXPECT_TRUE(first->picImageView->clipsToBounds());
+    EXPECT_EQ(first->logo->frame().size, (kit::Size { W / 3.5 / 3, H / 6.23 / 3 }));
+    EXPECT_EQ(first->logo->center(), (kit::Point { W / 3.5 / 2, H / 6.23 / 2 }));
+    EXPECT_TRUE(first->blockView->isHidden());
+    EXPECT_TRUE(first->logo->isHidden());
 
-        auto refreshTexts = [](const kit::RefreshView& view) {
-            return std::vector<std::string> { view.pullText(), view.releaseText(), view.refreshingText() };
-        };
-        EXPECT_EQ(refreshTexts(*picker->collectionView->refreshHeader()), (std::vector<std::string> { "下拉可以刷新了", "松开马上刷新了", "正在加载" }));
-        EXPECT_EQ(refreshTexts(*picker->collectionView->refreshFooter()),
-            (std::vector<std::string> { "上拉可以加载更多数据了", "松开马上加载更多数据了", "正在加载" }));
-        TearDown();
-        SetUp();
-    }
+    auto refreshTexts = [](const kit::RefreshView& view) {
+        return std::vector<std::string> { view.pullText(), view.releaseText(), view.refreshingText() };
+    };
+    EXPECT_EQ(refreshTexts(*picker->collectionView->refreshHeader()), (std::vector<std::string> { "下拉可以刷新了", "松开马上刷新了", "正在加载" }));
+    EXPECT_EQ(refreshTexts(*picker->collectionView->refreshFooter()),
+        (std::vector<std::string> { "上拉可以加载更多数据了", "松开马上加载更多数据了", "正在加载" }));
 }
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, ChoosePicAtEverySize, testing::ValuesIn(kit::Screen::phoneSizes), tamsola::test::screenSizeName);
 
 TEST_F(ChoosePicTest, PagesUpAndStartsAgainOnPullDown)
 {

@@ -22,6 +22,7 @@
 #include "studio/ReadTableViewCell.h"
 #include "support/AddColor.h"
 #include "support/ImageButtonView.h"
+#include "support/PhoneSizes.h"
 #include "support/StarRatingView.h"
 
 using kit::f32;
@@ -135,68 +136,68 @@ TEST_F(DetailPageTest, FooterFollowsTheRatingTheRoleAndThePraise)
     }
 }
 
-TEST_F(DetailPageTest, FootersAtEveryScreenSize)
+class DetailPageAtEverySize : public DetailPageTest, public testing::WithParamInterface<kit::Size> { };
+
+TEST_P(DetailPageAtEverySize, FootersAtEveryScreenSize)
 {
-    for (auto screen : screens) {
-        double W = screen.width;
-        double H = screen.height;
-        double F = H / 4;
-        std::string size = std::to_string(int(W)) + "x" + std::to_string(int(H));
-        SCOPED_TRACE(size);
-        signIn(screen, "true");
+    const kit::Size screen = GetParam();
+    double W = screen.width;
+    double H = screen.height;
+    double F = H / 4;
+    std::string size = std::to_string(int(W)) + "x" + std::to_string(int(H));
+    SCOPED_TRACE(size);
+    signIn(screen, "true");
 
-        auto unrated = open(entryWith(13, dict({ { "rate", 0 } })));
-        EXPECT_EQ(unrated->view()->bounds(), (Rect { 0, 0, W, H }));
-        EXPECT_EQ(unrated->bgImageView->frame(), (Rect { 0, 20, W, 3 * H / 4 }));
-        EXPECT_EQ(unrated->tableView->frame(), (Rect { 0, 64, W, H - 64 - H / 4 }));
-        EXPECT_EQ(unrated->footer->frame(), (Rect { 0, 3 * H / 4, W, F }));
-        struct Unrated {
-            Rect rate, slider, uploadTime;
-        };
-        Rect rate { W / f32(1.36), H / f32(36.9), 40, 40 };
-        Rect slider { 57, F - 33.5, W / f32(1.17), H / f32(33.35) };
-        Rect uploadTime { 130, F - 72, W / 2, H / f32(33.35) };
-        if (W == 320 && H == 480) {
-            rate = { rate.x() - 5, 0, 40, 40 };
-            slider = { slider.x(), slider.y() + 1, slider.width() - 20, slider.height() };
-        } else if (W == 320) {
-            rate = rate.offsetBy(-3, 0);
-            slider = { slider.x(), slider.y(), slider.width() - 15, slider.height() };
-        } else if (W == 375) {
-            slider = { slider.x(), slider.y() - 1, slider.width() - 10, slider.height() };
-            uploadTime = uploadTime.offsetBy(27, -3);
-        } else {
-            slider = slider.offsetBy(0, -2);
-            uploadTime = uploadTime.offsetBy(45, -5);
-            rate = rate.offsetBy(0, 15);
-        }
-        EXPECT_EQ(unrated->praiseButton->frame(), rate);
-        EXPECT_EQ(unrated->timeSlider->frame(), slider);
-        EXPECT_EQ(unrated->uploadTimeLabel->frame(), uploadTime);
-        EXPECT_EQ(unrated->startButton->frame(), (Rect { 15, F - 42, 32, 32 }));
-        EXPECT_EQ(unrated->userLabel->frame(), (Rect { 0, H / f32(66.7), W / 2, H / f32(33.35) }));
-        writeScreenshot("detail-unrated-" + size + ".png");
-        leave();
-
-        auto rated = open(entryWith(13, dict({ { "rate", 3 }, { "is_praised", 0 }, { "comment", dict({ { "comment", chineseText(45) } }) } })));
-        double starShift = W == 320 ? -7 : 0;
-        double startShift = W == 320 ? (H == 480 ? -4 : -1) : 0;
-        EXPECT_EQ(rated->footer->frame(), (Rect { 0, 3 * H / 4, W, F }));
-        EXPECT_EQ(rated->starView->frame(), (Rect { W / 2 + starShift, H / f32(66.7), 100, 20 }));
-        EXPECT_EQ(rated->startButton->frame(), (Rect { W / 75 + 10, H / f32(5.44) + startShift, 32, 32 }));
-        EXPECT_EQ(rated->timeSlider->frame(), (Rect { W / f32(7.9) + 10, H / f32(5.13), W / f32(1.17) - 10, H / f32(33.35) }));
-        EXPECT_EQ(rated->praiseButton->frame(), (Rect { W / f32(1.29), 5, W / f32(4.68), H / f32(8.33) }));
-        EXPECT_EQ(rated->teacherNameLabel->frame(), (Rect { W / 2, H / f32(7.41), W / f32(3.75), H / f32(33.35) }));
-        EXPECT_EQ(rated->doRateTimeLabel->frame(), (Rect { W / 2, H / f32(13.34), W / f32(3.75), H / f32(33.35) }));
-        EXPECT_EQ(rated->uploadTimeLabel->frame(), (Rect { 0, H / f32(7.4), W / 2, H / f32(33.35) }));
-        EXPECT_EQ(rated->teacherNameLabel->textAlignment(), kit::TextAlignment::Center);
-        writeScreenshot("detail-rated-" + size + ".png");
-        leave();
-
-        TearDown();
-        SetUp();
+    auto unrated = open(entryWith(13, dict({ { "rate", 0 } })));
+    EXPECT_EQ(unrated->view()->bounds(), (Rect { 0, 0, W, H }));
+    EXPECT_EQ(unrated->bgImageView->frame(), (Rect { 0, 20, W, 3 * H / 4 }));
+    EXPECT_EQ(unrated->tableView->frame(), (Rect { 0, 64, W, H - 64 - H / 4 }));
+    EXPECT_EQ(unrated->footer->frame(), (Rect { 0, 3 * H / 4, W, F }));
+    struct Unrated {
+        Rect rate, slider, uploadTime;
+    };
+    Rect rate { W / f32(1.36), H / f32(36.9), 40, 40 };
+    Rect slider { 57, F - 33.5, W / f32(1.17), H / f32(33.35) };
+    Rect uploadTime { 130, F - 72, W / 2, H / f32(33.35) };
+    if (W == 320 && H == 480) {
+        rate = { rate.x() - 5, 0, 40, 40 };
+        slider = { slider.x(), slider.y() + 1, slider.width() - 20, slider.height() };
+    } else if (W == 320) {
+        rate = rate.offsetBy(-3, 0);
+        slider = { slider.x(), slider.y(), slider.width() - 15, slider.height() };
+    } else if (W == 375) {
+        slider = { slider.x(), slider.y() - 1, slider.width() - 10, slider.height() };
+        uploadTime = uploadTime.offsetBy(27, -3);
+    } else {
+        slider = slider.offsetBy(0, -2);
+        uploadTime = uploadTime.offsetBy(45, -5);
+        rate = rate.offsetBy(0, 15);
     }
+    EXPECT_EQ(unrated->praiseButton->frame(), rate);
+    EXPECT_EQ(unrated->timeSlider->frame(), slider);
+    EXPECT_EQ(unrated->uploadTimeLabel->frame(), uploadTime);
+    EXPECT_EQ(unrated->startButton->frame(), (Rect { 15, F - 42, 32, 32 }));
+    EXPECT_EQ(unrated->userLabel->frame(), (Rect { 0, H / f32(66.7), W / 2, H / f32(33.35) }));
+    writeScreenshot("detail-unrated-" + size + ".png");
+    leave();
+
+    auto rated = open(entryWith(13, dict({ { "rate", 3 }, { "is_praised", 0 }, { "comment", dict({ { "comment", chineseText(45) } }) } })));
+    double starShift = W == 320 ? -7 : 0;
+    double startShift = W == 320 ? (H == 480 ? -4 : -1) : 0;
+    EXPECT_EQ(rated->footer->frame(), (Rect { 0, 3 * H / 4, W, F }));
+    EXPECT_EQ(rated->starView->frame(), (Rect { W / 2 + starShift, H / f32(66.7), 100, 20 }));
+    EXPECT_EQ(rated->startButton->frame(), (Rect { W / 75 + 10, H / f32(5.44) + startShift, 32, 32 }));
+    EXPECT_EQ(rated->timeSlider->frame(), (Rect { W / f32(7.9) + 10, H / f32(5.13), W / f32(1.17) - 10, H / f32(33.35) }));
+    EXPECT_EQ(rated->praiseButton->frame(), (Rect { W / f32(1.29), 5, W / f32(4.68), H / f32(8.33) }));
+    EXPECT_EQ(rated->teacherNameLabel->frame(), (Rect { W / 2, H / f32(7.41), W / f32(3.75), H / f32(33.35) }));
+    EXPECT_EQ(rated->doRateTimeLabel->frame(), (Rect { W / 2, H / f32(13.34), W / f32(3.75), H / f32(33.35) }));
+    EXPECT_EQ(rated->uploadTimeLabel->frame(), (Rect { 0, H / f32(7.4), W / 2, H / f32(33.35) }));
+    EXPECT_EQ(rated->teacherNameLabel->textAlignment(), kit::TextAlignment::Center);
+    writeScreenshot("detail-rated-" + size + ".png");
+    leave();
 }
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, DetailPageAtEverySize, testing::ValuesIn(kit::Screen::phoneSizes), tamsola::test::screenSizeName);
 
 TEST_F(DetailPageTest, ArticleRowsInWhiteOverThePicture)
 {

@@ -23,6 +23,7 @@
 #include "support/AddColor.h"
 #include "support/AppFixture.h"
 #include "support/Notifications.h"
+#include "support/PhoneSizes.h"
 
 using kit::NetworkStatus;
 using kit::Rect;
@@ -80,46 +81,44 @@ TEST_F(StartUpTest, LaunchBuildsTheWindowAfterTheOneSecondPause)
     EXPECT_EQ(share.settings(kit::ShareTarget::QQZone)["auth_type"].text(), "both");
 }
 
-TEST_F(StartUpTest, SignInScreenGeometryOnEveryPhoneSize)
+class SignInScreenAtEverySize : public StartUpTest, public testing::WithParamInterface<kit::Size> { };
+
+TEST_P(SignInScreenAtEverySize, SignInScreenGeometryOnEveryPhoneSize)
 {
-    bool first = true;
-    for (auto size : kit::Screen::phoneSizes) {
-        if (first)
-            launch(size);
-        else
-            relaunch(size);
-        first = false;
-        const double W = size.width, H = size.height;
-        auto login = controller<LoginViewController>(0);
-        ASSERT_TRUE(login);
-        const double Wv = login->view()->bounds().width(), Hv = login->view()->bounds().height();
-        EXPECT_EQ(login->bottomSV->frame(), Rect(0, 0, W, H)) << W << "x" << H;
-        EXPECT_EQ(login->bottomSV->backgroundColor(), AddColor::colorFromHexCode("#f2f2f2"));
-        EXPECT_EQ(login->bgImageView->frame(), Rect(0, 0, W, H));
-        EXPECT_EQ(login->bgImageView->image(), kit::Image::named("bg_bg"));
-        EXPECT_EQ(login->username->frame(), Rect(W / 7.5, H / 2.668, W / 1.36, H / 13.34));
-        EXPECT_EQ(login->username->placeholder(), "账号");
-        EXPECT_EQ(login->username->textColor(), kit::Color::white());
-        EXPECT_EQ(login->password->frame(), Rect(W / 7.5, H / 2.08, W / 1.36, H / 13.34));
-        EXPECT_TRUE(login->password->isSecureTextEntry());
-        EXPECT_EQ(login->password->placeholder(), "密码");
-        EXPECT_EQ(login->LogoImageView->frame(), Rect(Wv / 2.72, Hv / 9.528, Wv / 3.75, Hv / 6.67));
-        EXPECT_EQ(login->LogoImageView->superview(), login->bgImageView.get());
-        EXPECT_EQ(login->telnetButton->frame(), Rect(Wv / 7.5, Hv / 1.78 + 10, Wv / 1.36, 50));
-        EXPECT_EQ(login->telnetButton->currentTitle(), "登录");
-        EXPECT_EQ(login->telnetButton->titleColor(), kit::Color::white());
-        int lines = 0;
-        for (auto& view : login->bottomSV->subviews()) {
-            if (view->frame().height() == 1) {
-                EXPECT_EQ(view->backgroundColor(), AddColor::colorFromHexCode("#639a61"));
-                EXPECT_EQ(view->frame().x(), W / 7.5);
-                ++lines;
-            }
+    const kit::Size size = GetParam();
+    launch(size);
+    const double W = size.width, H = size.height;
+    auto login = controller<LoginViewController>(0);
+    ASSERT_TRUE(login);
+    const double Wv = login->view()->bounds().width(), Hv = login->view()->bounds().height();
+    EXPECT_EQ(login->bottomSV->frame(), Rect(0, 0, W, H)) << W << "x" << H;
+    EXPECT_EQ(login->bottomSV->backgroundColor(), AddColor::colorFromHexCode("#f2f2f2"));
+    EXPECT_EQ(login->bgImageView->frame(), Rect(0, 0, W, H));
+    EXPECT_EQ(login->bgImageView->image(), kit::Image::named("bg_bg"));
+    EXPECT_EQ(login->username->frame(), Rect(W / 7.5, H / 2.668, W / 1.36, H / 13.34));
+    EXPECT_EQ(login->username->placeholder(), "账号");
+    EXPECT_EQ(login->username->textColor(), kit::Color::white());
+    EXPECT_EQ(login->password->frame(), Rect(W / 7.5, H / 2.08, W / 1.36, H / 13.34));
+    EXPECT_TRUE(login->password->isSecureTextEntry());
+    EXPECT_EQ(login->password->placeholder(), "密码");
+    EXPECT_EQ(login->LogoImageView->frame(), Rect(Wv / 2.72, Hv / 9.528, Wv / 3.75, Hv / 6.67));
+    EXPECT_EQ(login->LogoImageView->superview(), login->bgImageView.get());
+    EXPECT_EQ(login->telnetButton->frame(), Rect(Wv / 7.5, Hv / 1.78 + 10, Wv / 1.36, 50));
+    EXPECT_EQ(login->telnetButton->currentTitle(), "登录");
+    EXPECT_EQ(login->telnetButton->titleColor(), kit::Color::white());
+    int lines = 0;
+    for (auto& view : login->bottomSV->subviews()) {
+        if (view->frame().height() == 1) {
+            EXPECT_EQ(view->backgroundColor(), AddColor::colorFromHexCode("#639a61"));
+            EXPECT_EQ(view->frame().x(), W / 7.5);
+            ++lines;
         }
-        EXPECT_EQ(lines, 2);
-        EXPECT_EQ(app().blockView->frame(), Rect(0, 0, W, 20));
     }
+    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(app().blockView->frame(), Rect(0, 0, W, 20));
 }
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, SignInScreenAtEverySize, testing::ValuesIn(kit::Screen::phoneSizes), tamsola::test::screenSizeName);
 
 TEST_F(StartUpTest, StatusStripTapPostsScrollToTop)
 {
