@@ -41,9 +41,9 @@ void URLResponse::setContentType(std::string_view contentType)
     mimeType = lowercase(trim(contentType.substr(0, semicolon)));
     textEncodingName.clear();
     while (semicolon != std::string_view::npos) {
-        auto rest = contentType.substr(semicolon + 1);
-        semicolon = rest.find(';');
-        auto parameter = trim(rest.substr(0, semicolon));
+        contentType.remove_prefix(semicolon + 1);
+        semicolon = contentType.find(';');
+        auto parameter = trim(contentType.substr(0, semicolon));
         auto equals = parameter.find('=');
         if (equals == std::string_view::npos)
             continue;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/net/TextEncoding.h"
+#include "kit/net/URLResponse.h"
 #include "kit/net/Url.h"
 
 using namespace kit;
@@ -131,4 +132,27 @@ TEST(TextEncoding, ConvertsNamedCharsetsAndRefusesInvalidText)
     };
     for (auto& c : cases)
         EXPECT_EQ(net::convertToUtf8(c.bytes, c.charset), c.text) << c.bytes << " / " << c.charset;
+}
+
+TEST(URLResponse, ContentTypeGivesTheMimeTypeAndTheCharsetAmongAnyParameters)
+{
+    struct Case {
+        const char* contentType;
+        const char* mimeType;
+        const char* charset;
+    };
+    const Case cases[] = {
+        { "application/json", "application/json", "" },
+        { "Text/HTML; Charset=GBK", "text/html", "gbk" },
+        { "text/plain; format=flowed; charset=\"utf-8\"; delsp=yes", "text/plain", "utf-8" },
+        { "text/plain;;;charset=big5;", "text/plain", "big5" },
+        { "a;b;c;d", "a", "" },
+        { ";charset=x", "", "x" },
+    };
+    for (auto& c : cases) {
+        URLResponse response;
+        response.setContentType(c.contentType);
+        EXPECT_EQ(response.mimeType, c.mimeType) << c.contentType;
+        EXPECT_EQ(response.textEncodingName, c.charset) << c.contentType;
+    }
 }
