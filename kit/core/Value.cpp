@@ -253,7 +253,7 @@ nlohmann::json Value::toJson() const
             } else if constexpr (std::is_same_v<T, std::shared_ptr<Dictionary>>) {
                 auto out = nlohmann::json::object();
                 for (auto& [key, item] : *d)
-                    out[key] = item.toJson();
+                    out[sanitizeUtf8(key)] = item.toJson();
                 return out;
             } else if constexpr (std::is_same_v<T, std::string>) {
                 return sanitizeUtf8(d);
@@ -566,9 +566,10 @@ char32_t decodeUtf8(std::string_view s, size_t& i)
         ++i;
         return b0;
     }
-    int length = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3
-        : b0 >= 0xC2 && b0 < 0xE0                          ? 2
-                                                           : 0;
+    int length = b0 >= 0xF0 && b0 <= 0xF4 ? 4
+        : b0 >= 0xE0 && b0 < 0xF0         ? 3
+        : b0 >= 0xC2 && b0 < 0xE0         ? 2
+                                          : 0;
     if (length == 0 || i + length > s.size()) {
         ++i;
         return 0xFFFD;

@@ -179,4 +179,19 @@ TEST(Value, Utf16LengthsAndCuts)
     EXPECT_EQ(kit::utf16Substring(poem, 2), "明月光");
     EXPECT_EQ(kit::fromUtf16(kit::toUtf16(emoji)), emoji);
     EXPECT_EQ(kit::sanitizeUtf8("ok\xff"), "ok\xEF\xBF\xBD");
+    // Bytes F5 to FF never begin a character, whatever follows them.
+    EXPECT_EQ(kit::sanitizeUtf8("\xff\xa7\xa7"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(kit::sanitizeUtf8("\xf5\x80\x80\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(kit::utf16Length("\xf8\x88\x80"), 3u);
+}
+
+// Texts read from a property list on disk may hold any bytes, in keys as in values.
+TEST(Value, JsonTextOfInvalidUtf8KeysAndValuesIsValid)
+{
+    kit::Value dictionary = kit::Value::dictionary();
+    dictionary.set("na\xffme", kit::Value("v\xfe"));
+    kit::Value list = kit::Value::array();
+    list.append(dictionary);
+    EXPECT_EQ(list.toJsonText(), "[{\"na\xEF\xBF\xBDme\":\"v\xEF\xBF\xBD\"}]");
+    EXPECT_EQ(dictionary.description(), list[0].description());
 }
