@@ -41,6 +41,110 @@ static void roundedRectPath(cairo_t* cr, const Rect& r, double radius)
     cairo_close_path(cr);
 }
 
+namespace {
+
+// Coverage masks of rounded rectangles and of their borders, in device pixels, kept by shape and
+// by where the shape starts within its first pixel. A list repeats the same cards and round
+// pictures row after row, and rasterizing their curves is most of the cost of a frame; a kept
+// mask is composited as it is. A mask is made from its key alone, so a shape paints the same
+// whether its mask was kept or not.
+class ShapeMaskCache {
+public:
+    struct Key {
+        double width, height, radius, lineWidth, phaseX, phaseY;
+        auto operator<=>(const Key&) const = default;
+    };
+
+    ~ShapeMaskCache()
+    {
+        for (auto& [key, entry] : m_entries)
+            cairo_surface_destroy(entry.mask);
+    }
+
+    cairo_surface_t* get(const Key& key)
+    {
+        if (auto it = m_entries.find(key); it != m_entries.end()) {
+            m_order.splice(m_order.end(), m_order, it->second.place);
+            return it->second.mask;
+        }
+        int width = static_cast<int>(std::ceil(key.phaseX + key.width));
+        int height = static_cast<int>(std::ceil(key.phaseY + key.height));
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+        cairo_t* cr = cairo_create(mask);
+        cairo_translate(cr, key.phaseX, key.phaseY);
+        Rect shape { 0, 0, key.width, key.height };
+        double radius = key.radius;
+        double line = key.lineWidth;
+        if (line > 0) {
+            cairo_set_line_width(cr, line);
+            roundedRectPath(cr, shape.insetBy(line / 2, line / 2), std::max(0.0, radius - line / 2));
+            cairo_stroke(cr);
+        } else {
+            roundedRectPath(cr, shape, radius);
+            cairo_fill(cr);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(mask);
+        size_t bytes = size_t(cairo_image_surface_get_stride(mask)) * size_t(height);
+        m_order.push_back(key);
+        m_entries.emplace(key, Entry { mask, bytes, std::prev(m_order.end()) });
+        m_bytes += bytes;
+        while (m_bytes > maximumBytes && m_order.size() > 1) {
+            auto victim = m_entries.find(m_order.front());
+            m_bytes -= victim->second.bytes;
+            cairo_surface_destroy(victim->second.mask);
+            m_entries.erase(victim);
+            m_order.pop_front();
+        }
+        return mask;
+    }
+
+private:
+    static constexpr size_t maximumBytes = 16 << 20;
+    struct Entry {
+        cairo_surface_t* mask;
+        size_t bytes;
+        std::list<Key>::iterator place;
+    };
+    std::map<Key, Entry> m_entries;
+    std::list<Key> m_order;
+    size_t m_bytes { 0 };
+};
+
+}
+
+bool Painter::maskRoundedRect(const Rect& r, double radius, double lineWidth)
+{
+    cairo_matrix_t matrix;
+    cairo_get_matrix(m_cr, &matrix);
+    if (matrix.xy != 0 || matrix.yx != 0 || matrix.xx <= 0 || matrix.xx != matrix.yy || cairo_get_operator(m_cr) != CAIRO_OPERATOR_OVER)
+        return false;
+    double scale = matrix.xx;
+    if (r.width() * scale > 4096 || r.height() * scale > 4096)
+        return false;
+    // Under a clip that is not made of rectangles Cairo composites a mask differently depending on
+    // what else clips it; a path filled there comes out the same either way.
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(m_cr);
+    bool rectangular = clip->status == CAIRO_STATUS_SUCCESS;
+    cairo_rectangle_list_destroy(clip);
+    if (!rectangular)
+        return false;
+    radius = std::min(radius, std::min(r.width(), r.height()) / 2);
+    double x = r.x(), y = r.y();
+    cairo_user_to_device(m_cr, &x, &y);
+    double left = std::floor(x), top = std::floor(y);
+    ShapeMaskCache::Key key { r.width() * scale, r.height() * scale, radius * scale, lineWidth * scale, x - left, y - top };
+    if (key.width <= 0 || key.height <= 0)
+        return false;
+    thread_local ShapeMaskCache cache;
+    cairo_surface_t* mask = cache.get(key);
+    cairo_save(m_cr);
+    cairo_identity_matrix(m_cr);
+    cairo_mask_surface(m_cr, mask, left, top);
+    cairo_restore(m_cr);
+    return true;
+}
+
 void Painter::addInk(const Rect& r, double outset)
 {
     if (!m_ink || r.size.width < 0 || r.size.height < 0)
@@ -87,8 +191,24 @@ void Painter::clipRect(const Rect& r)
 
 void Painter::clipRoundedRect(const Rect& r, double radius)
 {
-    roundedRectPath(m_cr, r, radius);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(m_cr, &matrix);
+    if (radius > 0 || matrix.xy != 0 || matrix.yx != 0) {
+        roundedRectPath(m_cr, r, radius);
+        cairo_clip(m_cr);
+        return;
+    }
+    // A square-cornered clip takes in every device pixel the rectangle touches, as a layer's
+    // backing store does.
+    double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+    cairo_user_to_device(m_cr, &x0, &y0);
+    cairo_user_to_device(m_cr, &x1, &y1);
+    double left = std::floor(std::min(x0, x1)), right = std::ceil(std::max(x0, x1));
+    double top = std::floor(std::min(y0, y1)), bottom = std::ceil(std::max(y0, y1));
+    cairo_identity_matrix(m_cr);
+    cairo_rectangle(m_cr, left, top, right - left, bottom - top);
     cairo_clip(m_cr);
+    cairo_set_matrix(m_cr, &matrix);
 }
 
 void Painter::beginLayer()
@@ -117,8 +237,10 @@ void Painter::fillRoundedRect(const Rect& r, double radius, const Color& c)
     if (c.isClear() || r.isEmpty())
         return;
     setColor(m_cr, c);
-    roundedRectPath(m_cr, r, radius);
-    cairo_fill(m_cr);
+    if (radius <= 0 || !maskRoundedRect(r, radius, 0)) {
+        roundedRectPath(m_cr, r, radius);
+        cairo_fill(m_cr);
+    }
     addInk(r);
 }
 
@@ -132,9 +254,11 @@ void Painter::strokeRoundedRect(const Rect& r, double radius, const Color& c, do
     if (c.isClear() || lineWidth <= 0 || r.isEmpty())
         return;
     setColor(m_cr, c);
-    cairo_set_line_width(m_cr, lineWidth);
-    roundedRectPath(m_cr, r.insetBy(lineWidth / 2, lineWidth / 2), std::max(0.0, radius - lineWidth / 2));
-    cairo_stroke(m_cr);
+    if (radius <= 0 || !maskRoundedRect(r, radius, lineWidth)) {
+        cairo_set_line_width(m_cr, lineWidth);
+        roundedRectPath(m_cr, r.insetBy(lineWidth / 2, lineWidth / 2), std::max(0.0, radius - lineWidth / 2));
+        cairo_stroke(m_cr);
+    }
     addInk(r);
 }
 

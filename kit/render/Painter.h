@@ -25,6 +25,7 @@ public:
     void restore();
     void translate(double dx, double dy);
     void clipRect(const Rect&);
+    // With no radius the clip takes in every device pixel the rectangle touches.
     void clipRoundedRect(const Rect&, double radius);
     // Everything painted until endLayer() is composited once with the given opacity.
     void beginLayer();
@@ -59,6 +60,9 @@ public:
     void setInk(Rect* ink) { m_ink = ink; }
 
 private:
+    // Paints a rounded rectangle, or its border when lineWidth > 0, through a kept coverage mask;
+    // false when the transform or operator does not allow it.
+    bool maskRoundedRect(const Rect&, double radius, double lineWidth);
     void addInk(const Rect&, double outset = 0);
 
     cairo_t* m_cr { nullptr };

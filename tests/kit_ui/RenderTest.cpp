@@ -9,6 +9,7 @@
 #include "support/TestImages.h"
 
 #include "kit/render/Image.h"
+#include "kit/render/Painter.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -371,6 +372,76 @@ TEST(ImageTest, EveryNamedImageTheApplicationUsesLoads)
     }
     EXPECT_FALSE(Image::named("no_such_picture"));
     EXPECT_FALSE(Image::named("../fonts"));
+}
+
+// Rounded rectangles and their borders repeat row after row and are painted through kept masks:
+// at any scale and wherever they fall within a pixel, they land where filling and stroking their
+// path directly would put them, and a second one at the same place paints the same.
+TEST(PainterTest, KeptMasksPaintRoundedShapesWhereTheirPathsWould)
+{
+    const int width = 120, height = 90;
+    auto surfaceOf = [&] { return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height); };
+    auto clear = [](cairo_surface_t* surface) {
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    };
+    const Color card = Color::rgb(0.2, 0.6, 0.3);
+    for (double scale : { 1.0, 1.5, 2.0, 3.0 }) {
+        for (double phase : { 0.0, 0.13, 0.25, 0.5, 0.77 }) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", phase " << phase);
+            const Rect shape { 3 + phase, 4 + phase / 2, 27.3, 21.7 };
+            cairo_surface_t* kept = surfaceOf();
+            cairo_surface_t* again = surfaceOf();
+            cairo_surface_t* direct = surfaceOf();
+            for (auto* surface : { kept, again, direct })
+                clear(surface);
+            for (auto* surface : { kept, again }) {
+                cairo_t* cr = cairo_create(surface);
+                cairo_scale(cr, scale, scale);
+                Painter painter(cr, scale);
+                painter.fillRoundedRect(shape, 6, card);
+                painter.strokeRoundedRect(shape, 6, Color::black(), 0.5 * 3);
+                cairo_destroy(cr);
+            }
+            {
+                cairo_t* cr = cairo_create(direct);
+                cairo_scale(cr, scale, scale);
+                auto path = [&](const Rect& r, double radius) {
+                    cairo_new_sub_path(cr);
+                    cairo_arc(cr, r.maxX() - radius, r.minY() + radius, radius, -M_PI / 2, 0);
+                    cairo_arc(cr, r.maxX() - radius, r.maxY() - radius, radius, 0, M_PI / 2);
+                    cairo_arc(cr, r.minX() + radius, r.maxY() - radius, radius, M_PI / 2, M_PI);
+                    cairo_arc(cr, r.minX() + radius, r.minY() + radius, radius, M_PI, 3 * M_PI / 2);
+                    cairo_close_path(cr);
+                };
+                cairo_set_source_rgb(cr, card.red, card.green, card.blue);
+                path(shape, 6);
+                cairo_fill(cr);
+                cairo_set_source_rgb(cr, 0, 0, 0);
+                cairo_set_line_width(cr, 1.5);
+                path(shape.insetBy(0.75, 0.75), 6 - 0.75);
+                cairo_stroke(cr);
+                cairo_destroy(cr);
+            }
+            auto* a = cairo_image_surface_get_data(kept);
+            auto* b = cairo_image_surface_get_data(again);
+            auto* c = cairo_image_surface_get_data(direct);
+            int stride = cairo_image_surface_get_stride(kept);
+            int largest = 0;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width * 4; ++x) {
+                    size_t i = size_t(y) * stride + x;
+                    ASSERT_EQ(a[i], b[i]) << "at " << x / 4 << ", " << y;
+                    largest = std::max(largest, std::abs(int(a[i]) - int(c[i])));
+                }
+            }
+            EXPECT_LE(largest, 8);
+            for (auto* surface : { kept, again, direct })
+                cairo_surface_destroy(surface);
+        }
+    }
 }
 
 }
