@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <list>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,36 +114,105 @@ private:
 
 }
 
-bool Painter::maskRoundedRect(const Rect& r, double radius, double lineWidth)
+std::optional<Painter::KeptMask> Painter::keptMask(const Rect& r, double radius, double lineWidth)
 {
     cairo_matrix_t matrix;
     cairo_get_matrix(m_cr, &matrix);
     if (matrix.xy != 0 || matrix.yx != 0 || matrix.xx <= 0 || matrix.xx != matrix.yy || cairo_get_operator(m_cr) != CAIRO_OPERATOR_OVER)
-        return false;
+        return std::nullopt;
     double scale = matrix.xx;
     if (r.width() * scale > 4096 || r.height() * scale > 4096)
-        return false;
+        return std::nullopt;
     // Under a clip that is not made of rectangles Cairo composites a mask differently depending on
     // what else clips it; a path filled there comes out the same either way.
     cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(m_cr);
     bool rectangular = clip->status == CAIRO_STATUS_SUCCESS;
     cairo_rectangle_list_destroy(clip);
     if (!rectangular)
-        return false;
+        return std::nullopt;
     radius = std::min(radius, std::min(r.width(), r.height()) / 2);
     double x = r.x(), y = r.y();
     cairo_user_to_device(m_cr, &x, &y);
     double left = std::floor(x), top = std::floor(y);
     ShapeMaskCache::Key key { r.width() * scale, r.height() * scale, radius * scale, lineWidth * scale, x - left, y - top };
     if (key.width <= 0 || key.height <= 0)
-        return false;
+        return std::nullopt;
     thread_local ShapeMaskCache cache;
-    cairo_surface_t* mask = cache.get(key);
+    KeptMask kept;
+    kept.mask = cache.get(key);
+    kept.left = left;
+    kept.top = top;
+    kept.right = left + cairo_image_surface_get_width(kept.mask);
+    kept.bottom = top + cairo_image_surface_get_height(kept.mask);
+    // Inside the curves and away from the edges a fill covers every pixel and a border none.
+    double across = lineWidth > 0 ? std::max(key.radius, key.lineWidth) : key.radius;
+    kept.innerLeft = std::ceil(x + key.lineWidth);
+    kept.innerRight = std::floor(x + key.width - key.lineWidth);
+    kept.innerTop = std::ceil(y + across);
+    kept.innerBottom = std::floor(y + key.height - across);
+    return kept;
+}
+
+// Composites the current source through the mask: only the bands along the shape's edges go
+// through it, and the middle, which the mask covers fully (or not at all), as a plain rectangle.
+void Painter::paintThrough(const KeptMask& kept, bool middle)
+{
     cairo_save(m_cr);
     cairo_identity_matrix(m_cr);
-    cairo_mask_surface(m_cr, mask, left, top);
+    auto throughMask = [&](double x0, double y0, double x1, double y1) {
+        if (x1 <= x0 || y1 <= y0)
+            return;
+        cairo_save(m_cr);
+        cairo_rectangle(m_cr, x0, y0, x1 - x0, y1 - y0);
+        cairo_clip(m_cr);
+        cairo_mask_surface(m_cr, kept.mask, kept.left, kept.top);
+        cairo_restore(m_cr);
+    };
+    if (kept.innerRight <= kept.innerLeft || kept.innerBottom <= kept.innerTop) {
+        throughMask(kept.left, kept.top, kept.right, kept.bottom);
+    } else {
+        throughMask(kept.left, kept.top, kept.right, kept.innerTop);
+        throughMask(kept.left, kept.innerBottom, kept.right, kept.bottom);
+        throughMask(kept.left, kept.innerTop, kept.innerLeft, kept.innerBottom);
+        throughMask(kept.innerRight, kept.innerTop, kept.right, kept.innerBottom);
+        if (middle) {
+            cairo_rectangle(m_cr, kept.innerLeft, kept.innerTop, kept.innerRight - kept.innerLeft, kept.innerBottom - kept.innerTop);
+            cairo_fill(m_cr);
+        }
+    }
     cairo_restore(m_cr);
+}
+
+bool Painter::maskRoundedRect(const Rect& r, double radius, double lineWidth)
+{
+    auto kept = keptMask(r, radius, lineWidth);
+    if (!kept)
+        return false;
+    paintThrough(*kept, lineWidth <= 0);
     return true;
+}
+
+bool Painter::beginRoundedClip(const Rect& r, double radius)
+{
+    if (radius <= 0)
+        return false;
+    auto kept = keptMask(r, radius, 0);
+    if (!kept)
+        return false;
+    clipRoundedRect(r, 0);
+    cairo_push_group(m_cr);
+    m_roundedClips.push_back(*kept);
+    return true;
+}
+
+void Painter::endRoundedClip()
+{
+    if (m_roundedClips.empty())
+        return;
+    KeptMask kept = m_roundedClips.back();
+    m_roundedClips.pop_back();
+    cairo_pop_group_to_source(m_cr);
+    paintThrough(kept, true);
 }
 
 void Painter::addInk(const Rect& r, double outset)

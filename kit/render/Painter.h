@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "kit/render/Forward.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace kit {
 
@@ -59,15 +61,30 @@ public:
     // Clips are not taken into account: the ink is never smaller than what was painted.
     void setInk(Rect* ink) { m_ink = ink; }
 
+    // Clips what follows, until endRoundedClip(), to a rounded rectangle through a kept coverage
+    // mask (what is painted meanwhile is gathered in a layer and composited through the mask).
+    // False, with nothing changed, where the transform or the clip does not allow it; then
+    // clipRoundedRect() is the way.
+    bool beginRoundedClip(const Rect&, double radius);
+    void endRoundedClip();
+
 private:
+    struct KeptMask {
+        cairo_surface_t* mask { nullptr };
+        double left { 0 }, top { 0 }, right { 0 }, bottom { 0 };
+        double innerLeft { 0 }, innerTop { 0 }, innerRight { 0 }, innerBottom { 0 };
+    };
+    std::optional<KeptMask> keptMask(const Rect&, double radius, double lineWidth);
+    void paintThrough(const KeptMask&, bool middle);
     // Paints a rounded rectangle, or its border when lineWidth > 0, through a kept coverage mask;
-    // false when the transform or operator does not allow it.
+    // false when the transform, operator or clip does not allow it.
     bool maskRoundedRect(const Rect&, double radius, double lineWidth);
     void addInk(const Rect&, double outset = 0);
 
     cairo_t* m_cr { nullptr };
     double m_scale { 2 };
     Rect* m_ink { nullptr };
+    std::vector<KeptMask> m_roundedClips;
 };
 
 }

@@ -298,7 +298,8 @@ void ViewRenderer::paint(View& view, Painter& painter, cairo_t* cr, Point offset
     if (view.shadowOpacity() > 0 && (!view.backgroundColor().isClear() || !view.subviews().empty()))
         painter.fillShadow(local, radius, view.shadowColor(), view.shadowOpacity(), view.shadowOffset(), view.shadowRadius(), view.backgroundColor().alpha >= 1);
     cairo_save(cr);
-    if (view.clipsToBounds())
+    bool roundedClip = view.clipsToBounds() && painter.beginRoundedClip(local, radius);
+    if (view.clipsToBounds() && !roundedClip)
         painter.clipRoundedRect(local, radius);
     if (!backgroundPainted && !view.backgroundColor().isClear())
         fillUnoccluded(view, cr, inWindow.intersection(clip), pass, [&] { painter.fillRoundedRect(local, radius, view.backgroundColor()); });
@@ -313,6 +314,8 @@ void ViewRenderer::paint(View& view, Painter& painter, cairo_t* cr, Point offset
         extent = extent.unite(subview->m_painted.subtree);
     }
     painter.setInk(recording);
+    if (roundedClip)
+        painter.endRoundedClip();
     cairo_restore(cr);
     if (view.borderWidth() > 0)
         painter.strokeRoundedRect(local, radius, view.borderColor(), view.borderWidth());

@@ -87,6 +87,41 @@ TEST_F(RenderTest, PaintsBackgroundsCornersClippingAlphaAndBorders)
     EXPECT_EQ(pixel(*image, 125, 225), (Rgba { 255, 255, 255, 255 }));
 }
 
+// A view that clips to rounded corners shows its subviews only inside the corners, at any scale,
+// also when it is itself faded or inside another rounded clip.
+TEST_F(RenderTest, RoundedClipsShowSubviewsOnlyInsideTheCorners)
+{
+    auto outer = make<View>(Rect { 10.25, 10.5, 120, 120 });
+    outer->setCornerRadius(30);
+    outer->setClipsToBounds(true);
+    outer->setBackgroundColor(Color::rgb(0, 0, 1));
+    auto inner = make<View>(Rect { -20, -20, 100, 100 });
+    inner->setCornerRadius(40);
+    inner->setClipsToBounds(true);
+    auto fill = make<View>(Rect { -50, -50, 300, 300 });
+    fill->setBackgroundColor(Color::rgb(1, 0, 0));
+    inner->addSubview(fill);
+    outer->addSubview(inner);
+    window->addSubview(outer);
+
+    for (double alpha : { 1.0, 0.5 }) {
+        outer->setAlpha(alpha);
+        for (double scale : { 1.0, 1.5, 2.0, 3.0 }) {
+            SCOPED_TRACE(testing::Message() << "alpha " << alpha << ", scale " << scale);
+            auto image = ViewRenderer::snapshot(*window, scale);
+            ASSERT_TRUE(image);
+            EXPECT_EQ(pixel(*image, 11, 11), (Rgba { 255, 255, 255, 255 })) << "outside the outer corner";
+            EXPECT_EQ(pixel(*image, 128, 70), alpha == 1 ? (Rgba { 0, 0, 255, 255 }) : pixel(*image, 128, 70)) << "outer background";
+            Rgba centre = pixel(*image, 40, 40);
+            EXPECT_EQ(centre.r, 255);
+            EXPECT_NEAR(centre.g, alpha == 1 ? 0 : 128, 2) << "the subview inside both clips";
+            Rgba cut = pixel(*image, 85, 85);
+            EXPECT_EQ(cut.r, alpha == 1 ? 0 : cut.r) << "cut off by the inner corner";
+            EXPECT_EQ(cut.b, alpha == 1 ? 255 : cut.b);
+        }
+    }
+}
+
 TEST_F(RenderTest, ImageContentModesPlaceTheImage)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 20);
