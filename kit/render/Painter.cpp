@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <list>
 #include <map>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include <pango/pangocairo.h>
@@ -44,73 +42,106 @@ static void roundedRectPath(cairo_t* cr, const Rect& r, double radius)
 
 namespace {
 
-// Coverage masks of rounded rectangles and of their borders, in device pixels, kept by shape and
-// by where the shape starts within its first pixel. A list repeats the same cards and round
-// pictures row after row, and rasterizing their curves is most of the cost of a frame; a kept
-// mask is composited as it is. A mask is made from its key alone, so a shape paints the same
-// whether its mask was kept or not.
-class ShapeMaskCache {
+// Surfaces made once and painted many times, kept by everything that shapes them, the least
+// recently used dropped first once they hold more than a budget of bytes. A surface is made from
+// its key alone, so what it paints does not depend on whether it was kept.
+template<typename Key>
+class KeptSurfaces {
 public:
-    struct Key {
-        double width, height, radius, lineWidth, phaseX, phaseY;
-        auto operator<=>(const Key&) const = default;
-    };
-
-    ~ShapeMaskCache()
+    explicit KeptSurfaces(size_t maximumBytes)
+        : m_maximumBytes(maximumBytes)
+    {
+    }
+    ~KeptSurfaces()
     {
         for (auto& [key, entry] : m_entries)
-            cairo_surface_destroy(entry.mask);
+            cairo_surface_destroy(entry.surface);
     }
+    KeptSurfaces(const KeptSurfaces&) = delete;
+    KeptSurfaces& operator=(const KeptSurfaces&) = delete;
 
-    cairo_surface_t* get(const Key& key)
+    template<typename Make>
+    cairo_surface_t* get(const Key& key, const Make& make)
     {
         if (auto it = m_entries.find(key); it != m_entries.end()) {
             m_order.splice(m_order.end(), m_order, it->second.place);
-            return it->second.mask;
+            return it->second.surface;
         }
+        cairo_surface_t* surface = make();
+        cairo_surface_flush(surface);
+        size_t bytes = size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface));
+        m_order.push_back(key);
+        m_entries.emplace(key, Entry { surface, bytes, std::prev(m_order.end()) });
+        m_bytes += bytes;
+        while (m_bytes > m_maximumBytes && m_order.size() > 1) {
+            auto victim = m_entries.find(m_order.front());
+            m_bytes -= victim->second.bytes;
+            cairo_surface_destroy(victim->second.surface);
+            m_entries.erase(victim);
+            m_order.pop_front();
+        }
+        return surface;
+    }
+
+private:
+    struct Entry {
+        cairo_surface_t* surface;
+        size_t bytes;
+        typename std::list<Key>::iterator place;
+    };
+    size_t m_maximumBytes;
+    std::map<Key, Entry> m_entries;
+    std::list<Key> m_order;
+    size_t m_bytes { 0 };
+};
+
+// Coverage masks of rounded rectangles and of their borders, in device pixels, kept by shape and
+// by where the shape starts within its first pixel. A list repeats the same cards and round
+// pictures row after row, and rasterizing their curves is most of the cost of a frame.
+struct ShapeKey {
+    double width, height, radius, lineWidth, phaseX, phaseY;
+    auto operator<=>(const ShapeKey&) const = default;
+};
+
+cairo_surface_t* shapeMask(const ShapeKey& key)
+{
+    thread_local KeptSurfaces<ShapeKey> kept(16 << 20);
+    return kept.get(key, [&] {
         int width = static_cast<int>(std::ceil(key.phaseX + key.width));
         int height = static_cast<int>(std::ceil(key.phaseY + key.height));
         cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
         cairo_t* cr = cairo_create(mask);
         cairo_translate(cr, key.phaseX, key.phaseY);
         Rect shape { 0, 0, key.width, key.height };
-        double radius = key.radius;
-        double line = key.lineWidth;
-        if (line > 0) {
-            cairo_set_line_width(cr, line);
-            roundedRectPath(cr, shape.insetBy(line / 2, line / 2), std::max(0.0, radius - line / 2));
+        if (key.lineWidth > 0) {
+            cairo_set_line_width(cr, key.lineWidth);
+            roundedRectPath(cr, shape.insetBy(key.lineWidth / 2, key.lineWidth / 2), std::max(0.0, key.radius - key.lineWidth / 2));
             cairo_stroke(cr);
         } else {
-            roundedRectPath(cr, shape, radius);
+            roundedRectPath(cr, shape, key.radius);
             cairo_fill(cr);
         }
         cairo_destroy(cr);
-        cairo_surface_flush(mask);
-        size_t bytes = size_t(cairo_image_surface_get_stride(mask)) * size_t(height);
-        m_order.push_back(key);
-        m_entries.emplace(key, Entry { mask, bytes, std::prev(m_order.end()) });
-        m_bytes += bytes;
-        while (m_bytes > maximumBytes && m_order.size() > 1) {
-            auto victim = m_entries.find(m_order.front());
-            m_bytes -= victim->second.bytes;
-            cairo_surface_destroy(victim->second.mask);
-            m_entries.erase(victim);
-            m_order.pop_front();
-        }
         return mask;
-    }
+    });
+}
 
-private:
-    static constexpr size_t maximumBytes = 16 << 20;
-    struct Entry {
-        cairo_surface_t* mask;
-        size_t bytes;
-        std::list<Key>::iterator place;
-    };
-    std::map<Key, Entry> m_entries;
-    std::list<Key> m_order;
-    size_t m_bytes { 0 };
-};
+// Where a rectangle lies in device space.
+Rect deviceRect(cairo_t* cr, const Rect& r)
+{
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (double x : { r.minX(), r.maxX() }) {
+        for (double y : { r.minY(), r.maxY() }) {
+            double dx = x, dy = y;
+            cairo_user_to_device(cr, &dx, &dy);
+            left = std::min(left, dx);
+            right = std::max(right, dx);
+            top = std::min(top, dy);
+            bottom = std::max(bottom, dy);
+        }
+    }
+    return { left, top, right - left, bottom - top };
+}
 
 }
 
@@ -134,12 +165,11 @@ std::optional<Painter::KeptMask> Painter::keptMask(const Rect& r, double radius,
     double x = r.x(), y = r.y();
     cairo_user_to_device(m_cr, &x, &y);
     double left = std::floor(x), top = std::floor(y);
-    ShapeMaskCache::Key key { r.width() * scale, r.height() * scale, radius * scale, lineWidth * scale, x - left, y - top };
+    ShapeKey key { r.width() * scale, r.height() * scale, radius * scale, lineWidth * scale, x - left, y - top };
     if (key.width <= 0 || key.height <= 0)
         return std::nullopt;
-    thread_local ShapeMaskCache cache;
     KeptMask kept;
-    kept.mask = cache.get(key);
+    kept.mask = shapeMask(key);
     kept.left = left;
     kept.top = top;
     kept.right = left + cairo_image_surface_get_width(kept.mask);
@@ -219,19 +249,8 @@ void Painter::addInk(const Rect& r, double outset)
 {
     if (!m_ink || r.size.width < 0 || r.size.height < 0)
         return;
-    double xs[2] = { r.minX() - outset, r.maxX() + outset };
-    double ys[2] = { r.minY() - outset, r.maxY() + outset };
-    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-    for (double x : xs) {
-        for (double y : ys) {
-            double dx = x, dy = y;
-            cairo_user_to_device(m_cr, &dx, &dy);
-            left = std::min(left, dx);
-            right = std::max(right, dx);
-            top = std::min(top, dy);
-            bottom = std::max(bottom, dy);
-        }
-    }
+    Rect device = deviceRect(m_cr, r.insetBy(-outset, -outset));
+    double left = device.minX(), top = device.minY(), right = device.maxX(), bottom = device.maxY();
     // A pixel's worth around every shape: antialiasing reaches into the pixels an edge touches.
     Rect touched { std::floor(left) / m_scale, std::floor(top) / m_scale, (std::ceil(right) - std::floor(left)) / m_scale,
         (std::ceil(bottom) - std::floor(top)) / m_scale };
@@ -270,11 +289,9 @@ void Painter::clipRoundedRect(const Rect& r, double radius)
     }
     // A square-cornered clip takes in every device pixel the rectangle touches, as a layer's
     // backing store does.
-    double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
-    cairo_user_to_device(m_cr, &x0, &y0);
-    cairo_user_to_device(m_cr, &x1, &y1);
-    double left = std::floor(std::min(x0, x1)), right = std::ceil(std::max(x0, x1));
-    double top = std::floor(std::min(y0, y1)), bottom = std::ceil(std::max(y0, y1));
+    Rect device = deviceRect(m_cr, r);
+    double left = std::floor(device.minX()), right = std::ceil(device.maxX());
+    double top = std::floor(device.minY()), bottom = std::ceil(device.maxY());
     cairo_identity_matrix(m_cr);
     cairo_rectangle(m_cr, left, top, right - left, bottom - top);
     cairo_clip(m_cr);
@@ -406,60 +423,56 @@ void Painter::strokeArc(Point center, double radius, double startAngle, double e
 namespace {
 
 // Blurred shadow masks, kept by everything that shapes them (the blur is the costly part).
-struct ShadowCache {
-    struct Entry {
-        cairo_surface_t* mask { nullptr };
-        double pad { 0 };
-    };
-    std::map<std::string, Entry> entries;
-    std::list<std::string> order;
+struct ShadowKey {
+    double width, height, radius, blur, scale;
+    auto operator<=>(const ShadowKey&) const = default;
+};
 
-    ~ShadowCache()
-    {
-        for (auto& [key, entry] : entries)
-            cairo_surface_destroy(entry.mask);
-    }
+// How far a shadow's blur reaches beyond its rectangle, in points.
+double shadowPad(double blur)
+{
+    return std::ceil(blur * 1.5) + 1;
+}
 
-    static void boxBlur(std::vector<float>& a, std::vector<float>& tmp, int w, int h, int r)
-    {
-        if (r <= 0)
-            return;
-        float scale = 1.0f / float(2 * r + 1);
-        for (int y = 0; y < h; ++y) {
-            float sum = 0;
-            float* row = &a[size_t(y) * w];
-            float* out = &tmp[size_t(y) * w];
-            for (int x = -r; x <= r; ++x)
-                sum += row[std::clamp(x, 0, w - 1)];
-            for (int x = 0; x < w; ++x) {
-                out[x] = sum * scale;
-                sum += row[std::min(x + r + 1, w - 1)] - row[std::max(x - r, 0)];
-            }
-        }
+void boxBlur(std::vector<float>& a, std::vector<float>& tmp, int w, int h, int r)
+{
+    if (r <= 0)
+        return;
+    float scale = 1.0f / float(2 * r + 1);
+    for (int y = 0; y < h; ++y) {
+        float sum = 0;
+        float* row = &a[size_t(y) * w];
+        float* out = &tmp[size_t(y) * w];
+        for (int x = -r; x <= r; ++x)
+            sum += row[std::clamp(x, 0, w - 1)];
         for (int x = 0; x < w; ++x) {
-            float sum = 0;
-            for (int y = -r; y <= r; ++y)
-                sum += tmp[size_t(std::clamp(y, 0, h - 1)) * w + x];
-            for (int y = 0; y < h; ++y) {
-                a[size_t(y) * w + x] = sum * scale;
-                sum += tmp[size_t(std::min(y + r + 1, h - 1)) * w + x] - tmp[size_t(std::max(y - r, 0)) * w + x];
-            }
+            out[x] = sum * scale;
+            sum += row[std::min(x + r + 1, w - 1)] - row[std::max(x - r, 0)];
         }
     }
+    for (int x = 0; x < w; ++x) {
+        float sum = 0;
+        for (int y = -r; y <= r; ++y)
+            sum += tmp[size_t(std::clamp(y, 0, h - 1)) * w + x];
+        for (int y = 0; y < h; ++y) {
+            a[size_t(y) * w + x] = sum * scale;
+            sum += tmp[size_t(std::min(y + r + 1, h - 1)) * w + x] - tmp[size_t(std::max(y - r, 0)) * w + x];
+        }
+    }
+}
 
-    Entry get(Size size, double radius, double blur, double scale)
-    {
-        char key[128];
-        snprintf(key, sizeof key, "%a|%a|%a|%a|%a", size.width, size.height, radius, blur, scale);
-        if (auto it = entries.find(key); it != entries.end())
-            return it->second;
-        double pad = std::ceil(blur * 1.5) + 1;
-        int w = static_cast<int>(std::ceil((size.width + 2 * pad) * scale));
-        int h = static_cast<int>(std::ceil((size.height + 2 * pad) * scale));
+cairo_surface_t* shadowMask(const ShadowKey& key)
+{
+    static KeptSurfaces<ShadowKey> kept(16 << 20);
+    return kept.get(key, [&] {
+        double pad = shadowPad(key.blur);
+        double scale = key.scale;
+        int w = static_cast<int>(std::ceil((key.width + 2 * pad) * scale));
+        int h = static_cast<int>(std::ceil((key.height + 2 * pad) * scale));
         cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
         cairo_t* cr = cairo_create(shape);
         cairo_scale(cr, scale, scale);
-        roundedRectPath(cr, { pad, pad, size.width, size.height }, radius);
+        roundedRectPath(cr, { pad, pad, key.width, key.height }, key.radius);
         cairo_set_source_rgba(cr, 0, 0, 0, 1);
         cairo_fill(cr);
         cairo_destroy(cr);
@@ -471,7 +484,7 @@ struct ShadowCache {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 a[size_t(y) * w + x] = data[y * stride + x];
-        int r = std::max(0, static_cast<int>(std::lround(blur * scale / 2)));
+        int r = std::max(0, static_cast<int>(std::lround(key.blur * scale / 2)));
         for (int pass = 0; pass < 3; ++pass)
             boxBlur(a, tmp, w, h, r);
         for (int y = 0; y < h; ++y)
@@ -479,23 +492,8 @@ struct ShadowCache {
                 data[y * stride + x] = static_cast<unsigned char>(std::clamp(a[size_t(y) * w + x], 0.0f, 255.0f));
         cairo_surface_mark_dirty(shape);
         cairo_surface_set_device_scale(shape, scale, scale);
-        Entry entry { shape, pad };
-        entries.emplace(key, entry);
-        order.push_back(key);
-        if (order.size() > 64) {
-            auto victim = entries.find(order.front());
-            cairo_surface_destroy(victim->second.mask);
-            entries.erase(victim);
-            order.pop_front();
-        }
-        return entry;
-    }
-};
-
-ShadowCache& shadowCache()
-{
-    static ShadowCache cache;
-    return cache;
+        return shape;
+    });
 }
 
 }
@@ -504,16 +502,18 @@ void Painter::fillShadow(const Rect& r, double cornerRadius, const Color& c, dou
 {
     if (opacity <= 0 || r.isEmpty() || c.isClear())
         return;
-    auto entry = shadowCache().get(r.size, cornerRadius, std::max(0.0, blurRadius), m_scale);
-    double x = r.x() + offset.width - entry.pad;
-    double y = r.y() + offset.height - entry.pad;
-    Rect whole { x, y, r.width() + 2 * entry.pad, r.height() + 2 * entry.pad };
+    double blur = std::max(0.0, blurRadius);
+    cairo_surface_t* mask = shadowMask({ r.width(), r.height(), cornerRadius, blur, m_scale });
+    double pad = shadowPad(blur);
+    double x = r.x() + offset.width - pad;
+    double y = r.y() + offset.height - pad;
+    Rect whole { x, y, r.width() + 2 * pad, r.height() + 2 * pad };
     cairo_save(m_cr);
     setColor(m_cr, c.withAlpha(c.alpha * opacity));
     double inset = std::min(cornerRadius, std::min(r.width(), r.height()) / 2) + 1;
     Rect hidden = r.insetBy(inset, inset);
     if (!interiorCovered || hidden.isEmpty()) {
-        cairo_mask_surface(m_cr, entry.mask, x, y);
+        cairo_mask_surface(m_cr, mask, x, y);
     } else {
         // Only the ring around the view shows; its opaque background covers the rest.
         const Rect strips[] = {
@@ -528,7 +528,7 @@ void Painter::fillShadow(const Rect& r, double cornerRadius, const Color& c, dou
             cairo_save(m_cr);
             cairo_rectangle(m_cr, strip.x(), strip.y(), strip.width(), strip.height());
             cairo_clip(m_cr);
-            cairo_mask_surface(m_cr, entry.mask, x, y);
+            cairo_mask_surface(m_cr, mask, x, y);
             cairo_restore(m_cr);
         }
     }
@@ -577,11 +577,9 @@ void Painter::drawImage(const Image& image, const Rect& dest, ContentMode mode, 
     }
     // Pictures sit on whole device pixels, as the platform aligns them: the bitmap is resampled
     // once to the pixel size it covers and then copied without filtering.
-    double x0 = target.x(), y0 = target.y(), x1 = target.maxX(), y1 = target.maxY();
-    cairo_user_to_device(m_cr, &x0, &y0);
-    cairo_user_to_device(m_cr, &x1, &y1);
-    double left = std::round(std::min(x0, x1)), right = std::round(std::max(x0, x1));
-    double top = std::round(std::min(y0, y1)), bottom = std::round(std::max(y0, y1));
+    Rect device = deviceRect(m_cr, target);
+    double left = std::round(device.minX()), right = std::round(device.maxX());
+    double top = std::round(device.minY()), bottom = std::round(device.maxY());
     int pixelWidth = static_cast<int>(right - left);
     int pixelHeight = static_cast<int>(bottom - top);
     if (pixelWidth <= 0 || pixelHeight <= 0)
