@@ -4,24 +4,31 @@
 
 #include <httplib.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace standin {
 
-// The HTTP library's server with the stand-in's own connection handling, sized for a class of
-// phones: TCP_NODELAY on every connection, a wide listen backlog, a worker pool, long keep-alive,
-// and read deadlines, so that clients that send slowly or not at all cannot hold the workers.
-// It can also answer bytes without a socket (serveBytes), which is how the request handling is
-// fuzzed. Routes and handlers are the owner's, as with httplib::Server.
+// The HTTP library's routing and replies, with the stand-in's own connection handling. One
+// thread holds every connection while it is idle or its request is still arriving (epoll), with
+// the deadlines of HttpLimits; a request is handed to a worker only once it is wholly in, so slow
+// or idle clients never hold a worker that a complete request needs. Requests whose end could be
+// read two ways are refused before the library sees them (RequestFramer). It can also answer
+// bytes without a socket (serveBytes), which is how the request handling is fuzzed. Routes and
+// handlers are the owner's, as with httplib::Server; its listen()/stop() are not used.
 class HttpServer : public httplib::Server {
 public:
     using Limits = HttpLimits;
 
     explicit HttpServer(Limits limits = Limits());
+    ~HttpServer() override;
 
-    // After bind_to_port or bind_to_any_port: listens again with the configured backlog.
-    void widenBacklog();
+    // Listens on host:port (port 0: a free one) and serves until stop(). Returns the port, or -1.
+    int start(const std::string& host, int port);
+    // Closes the listener and every connection, and waits for the workers to finish their
+    // requests. Owner's thread only.
+    void stop();
 
     // Answers the requests in `input` as one connection would (keep-alive, pipelined), and
     // returns every byte that would be sent back. No socket is involved.
@@ -35,9 +42,12 @@ public:
     static bool connectionDropped();
 
 private:
-    bool process_and_close_socket(socket_t sock) override;
+    class Loop;
+
+    bool processRequest(httplib::Stream& stream, bool last, bool& closed);
 
     Limits m_limits;
+    std::unique_ptr<Loop> m_loop;
 };
 
 }

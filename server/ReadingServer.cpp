@@ -193,14 +193,13 @@ struct ReadingServer::Impl {
     }
 
     HttpServer http;
-    std::thread listener;
+    bool running { false };
     std::unique_ptr<ContentStore> store;
     fs::path dataDir;
     int port { 0 };
     std::atomic<bool> logging { true };
-    std::atomic<bool> adminEnabled { true };
+    std::atomic<bool> adminEnabled { false };
     std::atomic<uint64_t> uploadCounter { 0 };
-    std::atomic<bool> listenerDone { false };
 
     mutable std::mutex stateMutex;
     std::map<std::string, Fault> faults;
@@ -287,7 +286,7 @@ ReadingServer::~ReadingServer()
 int ReadingServer::start(const fs::path& dataDir, int port)
 {
     auto& impl = *m_impl;
-    if (impl.listener.joinable())
+    if (impl.running)
         throw std::runtime_error("the reading server is already running");
     fs::create_directories(dataDir / "uploads" / "readings");
     impl.dataDir = fs::canonical(dataDir);
@@ -303,32 +302,20 @@ int ReadingServer::start(const fs::path& dataDir, int port)
         impl.stopping = false;
     }
 
-    int bound = -1;
-    if (port == 0)
-        bound = impl.http.bind_to_any_port("127.0.0.1");
-    else if (impl.http.bind_to_port("127.0.0.1", port))
-        bound = port;
+    int bound = impl.http.start("127.0.0.1", port);
     if (bound <= 0) {
         impl.store.reset();
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
     }
-    impl.http.widenBacklog();
     impl.port = bound;
-    impl.listenerDone = false;
-    impl.listener = std::thread([&impl] {
-        impl.http.listen_after_bind();
-        impl.listenerDone = true;
-    });
-    // The library's stop() does nothing until its accept loop runs, so start() returns only then.
-    while (!impl.http.is_running() && !impl.listenerDone)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl.running = true;
     return bound;
 }
 
 void ReadingServer::stop()
 {
     auto& impl = *m_impl;
-    if (!impl.listener.joinable())
+    if (!impl.running)
         return;
     {
         std::lock_guard lock(impl.stateMutex);
@@ -336,7 +323,7 @@ void ReadingServer::stop()
     }
     impl.stopSignal.notify_all();
     impl.http.stop();
-    impl.listener.join();
+    impl.running = false;
     impl.store.reset();
 }
 

@@ -47,8 +47,8 @@ public:
 
     // One line per request on stderr ("GET /api/grade.json 200"); on by default.
     void setLogging(bool on);
-    // The admin paths under "/__" (fault switches); on by default. Off, they answer 404 like
-    // any unknown path.
+    // The admin paths under "/__" (fault switches over HTTP); off unless turned on. Off, they
+    // answer 404 like any unknown path. The methods above work either way.
     void setAdminEnabled(bool on);
 
     // Answers the requests in `request` as if they had arrived on one connection, and returns

@@ -18,8 +18,9 @@ void requestStop(int)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: tamsola-server --port N --data DIR\n"
-                         "  --port 0 picks a free port; the first line on stdout names the address.\n");
+    std::fprintf(stderr, "usage: tamsola-server --port N --data DIR [--fault-switches]\n"
+                         "  --port 0 picks a free port; the first line on stdout names the address.\n"
+                         "  --fault-switches opens the fault switches (POST /__fault, /__fault/clear).\n");
     return 2;
 }
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
 {
     int port = -1;
     std::string dataDir;
+    bool faultSwitches = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc) {
@@ -39,6 +41,8 @@ int main(int argc, char** argv)
             }
         } else if (arg == "--data" && i + 1 < argc) {
             dataDir = argv[++i];
+        } else if (arg == "--fault-switches") {
+            faultSwitches = true;
         } else {
             return usage();
         }
@@ -51,6 +55,7 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, requestStop);
 
     standin::ReadingServer server;
+    server.setAdminEnabled(faultSwitches);
     try {
         int bound = server.start(dataDir, port);
         std::printf("listening on http://127.0.0.1:%d\n", bound);

@@ -54,6 +54,7 @@ void ServerFixture::SetUp()
     fs::copy(source, m_dataDir, fs::copy_options::recursive);
     m_server = std::make_unique<standin::ReadingServer>();
     m_server->setLogging(false);
+    m_server->setAdminEnabled(true);
     m_server->start(m_dataDir);
 }
 

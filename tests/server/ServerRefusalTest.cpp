@@ -307,8 +307,6 @@ TEST_F(ServerRefusalTest, SilentAndTricklingClientsAreCutOff)
     limits.readIdle = 200ms;
     limits.keepAliveIdle = 300ms;
     limits.headerTime = 400ms;
-    limits.headerTimeMax = 600ms;
-    limits.minRateBytes = 1000000;
     standin::ReadingServer server(limits);
     server.setLogging(false);
     server.start(m_dataDir);
