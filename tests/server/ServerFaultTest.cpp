@@ -198,6 +198,26 @@ TEST_F(ServerFaultTest, AdminEndpointSetsAndClearsFaults)
         EXPECT_FALSE(request.path.starts_with("/__")) << request.path;
 }
 
+// A server started without its fault switches turned on (the command line's --fault-switches)
+// answers the admin paths like any unknown path, and nothing posted there changes a reply.
+TEST_F(ServerFaultTest, FaultSwitchesAreClosedUnlessTurnedOn)
+{
+    m_server->stop();
+    m_server = std::make_unique<standin::ReadingServer>();
+    m_server->setLogging(false);
+    m_server->start(m_dataDir);
+
+    EXPECT_EQ(postForm("/__fault", { { "path", "/api/musics.json" }, { "kind", "status500" } })->status, 404);
+    EXPECT_EQ(postForm("/__fault", { { "path", "/api/*" }, { "kind", "drop" } })->status, 404);
+    EXPECT_EQ(postForm("/__fault/clear", {})->status, 404);
+    EXPECT_EQ(client().Get("/api/musics.json")->status, 200);
+    EXPECT_EQ(m_server->receivedRequests("/__fault").size(), 2u);
+
+    m_server->setAdminEnabled(true);
+    EXPECT_EQ(postForm("/__fault", { { "path", "/api/musics.json" }, { "kind", "status500" } })->status, 200);
+    EXPECT_EQ(client().Get("/api/musics.json")->status, 500);
+}
+
 TEST_F(ServerFaultTest, UnknownPathsAnswer404JsonAndAreRecorded)
 {
     auto get = client().Get("/api/nothing.json?page=1");
