@@ -322,16 +322,18 @@ private:
         closed();
     }
 
-    // After any connection closed, on any thread.
-    void closed()
+    // After any connection closed: accepting, if it paused, goes on.
+    void closed(bool onLoopThread = true)
     {
         --m_open;
-        if (m_acceptPaused && std::this_thread::get_id() == m_thread.get_id()) {
-            m_acceptPaused = false;
-            watch(m_listener, EPOLLIN);
-        } else if (m_acceptPaused) {
+        if (!m_acceptPaused)
+            return;
+        if (!onLoopThread) {
             wake();
+            return;
         }
+        m_acceptPaused = false;
+        watch(m_listener, EPOLLIN);
     }
 
     void receive(std::unique_ptr<Connection>& connection)
@@ -474,7 +476,7 @@ private:
                 wake();
             } else {
                 connection.reset();
-                closed();
+                closed(false);
             }
         }
     }

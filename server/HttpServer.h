@@ -36,7 +36,7 @@ public:
 
     // For handlers, about the connection their request came on (nothing outside a handler):
     // dropConnection() sends no reply at all and closes; closeAfterReply() closes once the reply
-    // is out, without reading the rest of the request's body.
+    // is out (draining what the client still sends for a moment, so that it gets the reply).
     static void dropConnection();
     static void closeAfterReply();
     static bool connectionDropped();

@@ -517,14 +517,11 @@ bool ReadingServer::Impl::refuseEarly(const httplib::Request& req, httplib::Resp
 {
     int status = 0;
     std::string message;
-    auto length = req.get_header_value("Content-Length");
-    auto bytes = http_text::parseInteger(length);
-    bool hasBody = (bytes && *bytes > 0) || req.has_header("Transfer-Encoding");
+    // Every body arrives announced by its Content-Length: chunked ones were decoded on arrival.
+    auto bytes = http_text::parseInteger(req.get_header_value("Content-Length"));
+    bool hasBody = bytes && *bytes > 0;
     if (req.ranges.size() > maxRanges) {
         status = 416;
-    } else if (req.has_header("Content-Length") && (!bytes || *bytes < 0)) {
-        status = 400;
-        message = "Content-Length is not a length";
     } else if (req.method != "POST" && req.method != "PUT" && hasBody) {
         status = 400;
         message = "this request takes no body";
