@@ -271,7 +271,8 @@ private:
     void acceptAll()
     {
         for (;;) {
-            if (m_open >= m_limits.connections && !evictIdle()) {
+            auto idle = longestIdle();
+            if (m_open >= m_limits.connections && idle == m_connections.end()) {
                 pauseAccepting();
                 return;
             }
@@ -281,6 +282,8 @@ private:
                     pauseAccepting();
                 return;
             }
+            if (m_open >= m_limits.connections)
+                close(idle);
             int on = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             auto connection = std::make_unique<Connection>(fd, m_limits, m_server.payload_max_length_);
@@ -290,10 +293,12 @@ private:
         }
     }
 
-    // Closes the connection that has waited longest for a request, if any does.
-    bool evictIdle()
+    // The connection that has waited longest for a request, if any waits.
+    std::unordered_map<int, std::unique_ptr<Connection>>::iterator longestIdle()
     {
         auto oldest = m_connections.end();
+        if (m_open < m_limits.connections)
+            return oldest;
         for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
             const Connection& connection = *it->second;
             if (connection.lingering || connection.framer.phase() != RequestFramer::Phase::Waiting)
@@ -301,10 +306,7 @@ private:
             if (oldest == m_connections.end() || connection.idleSince < oldest->second->idleSince)
                 oldest = it;
         }
-        if (oldest == m_connections.end())
-            return false;
-        close(oldest);
-        return true;
+        return oldest;
     }
 
     void pauseAccepting()
@@ -449,6 +451,8 @@ private:
             connection->lingering = false;
             watch(fd, EPOLLIN);
             auto& kept = m_connections.emplace(fd, std::move(connection)).first->second;
+            // A pipelined request's silence counts from now, not from before its predecessor ran.
+            kept->lastRead = Clock::now();
             if (lingering)
                 linger(*kept);
             else if (!kept->pending.empty())

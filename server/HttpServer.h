@@ -16,7 +16,7 @@ namespace standin {
 // or idle clients never hold a worker that a complete request needs. Requests whose end could be
 // read two ways are refused before the library sees them (RequestFramer). It can also answer
 // bytes without a socket (serveBytes), which is how the request handling is fuzzed. Routes and
-// handlers are the owner's, as with httplib::Server; its listen()/stop() are not used.
+// handlers are the owner's, as with httplib::Server; the library's own listen() is not used.
 class HttpServer : public httplib::Server {
 public:
     using Limits = HttpLimits;

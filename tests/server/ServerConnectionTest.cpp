@@ -210,4 +210,30 @@ TEST_F(ServerConnectionTest, IdleAndSlowClientsHoldNoWorker)
     }
 }
 
+// At the cap on open connections a new one is still taken: the one idle for longest makes room,
+// and one whose request is arriving is kept.
+TEST_F(ServerConnectionTest, AtTheConnectionCapTheLongestIdleConnectionMakesRoom)
+{
+    standin::HttpLimits limits;
+    limits.connections = 3;
+    restartWith(limits);
+
+    RawConnection arriving(m_server->port());
+    arriving.send("GET /api/grade.json HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    RawConnection oldest(m_server->port());
+    std::this_thread::sleep_for(50ms);
+    RawConnection newer(m_server->port());
+    std::this_thread::sleep_for(50ms);
+
+    auto reply = client(2).Get("/api/grade.json");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    oldest.receiveAll(200ms);
+    EXPECT_TRUE(oldest.closedByServer());
+    newer.receiveAll(50ms);
+    EXPECT_FALSE(newer.closedByServer());
+    arriving.send("\r\n");
+    EXPECT_EQ(statusOf(arriving.receiveAll(200ms)), 200);
+}
+
 }
