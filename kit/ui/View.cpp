@@ -613,6 +613,20 @@ bool View::isVisibleOnScreen() const
     return v && dynamic_cast<const Window*>(v) != nullptr;
 }
 
+Rect View::visibleRectInWindow() const
+{
+    Window* w = window();
+    if (!w || !isVisibleOnScreen())
+        return {};
+    Rect rect { convertToWindow(bounds().origin), bounds().size };
+    rect = rect.intersection(w->bounds());
+    for (const View* v = m_superview; v && v != w; v = v->m_superview) {
+        if (v->m_clipsToBounds)
+            rect = rect.intersection({ v->convertToWindow(v->bounds().origin), v->bounds().size });
+    }
+    return rect.isEmpty() ? Rect {} : rect;
+}
+
 void View::animate(double duration, const std::function<void()>& changes, std::function<void(bool)> completion)
 {
     animate(duration, 0, changes, std::move(completion));

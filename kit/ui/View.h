@@ -168,6 +168,9 @@ public:
     virtual std::string visibleText() const { return {}; }
     // Visible on screen: not hidden, not transparent, with no hidden ancestor, in a window.
     bool isVisibleOnScreen() const;
+    // The part of the view in sight, in window points: what lies inside the window and every
+    // clipping ancestor when the view is visible on screen; empty otherwise.
+    Rect visibleRectInWindow() const;
 
     // Animations: changes to frame, center, bounds, alpha and background colour made inside
     // `changes` take effect at once and are shown moving over `duration` seconds on the run
