@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/core/RunLoop.h"
+#include "kit/render/Painter.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/ViewAnimation.h"
 #include "kit/ui/ViewController.h"
@@ -107,8 +108,11 @@ void View::setFrame(const Rect& frame)
         if (m_superview)
             m_superview->setNeedsLayout();
         frameSizeDidChange();
+        lookChanged();
     }
-    setNeedsDisplay();
+    m_painted.needsDisplay = true;
+    if (m_window)
+        m_window->markNeedsDisplay();
 }
 
 void View::setBounds(const Rect& bounds)
@@ -444,8 +448,15 @@ void View::sizeToFit()
     setFrame({ m_frame.origin, size });
 }
 
+void View::lookChanged()
+{
+    static uint64_t s_looks = 0;
+    m_lookVersion = ++s_looks;
+}
+
 void View::setNeedsDisplay()
 {
+    lookChanged();
     m_painted.needsDisplay = true;
     if (m_window)
         m_window->markNeedsDisplay();
@@ -453,6 +464,7 @@ void View::setNeedsDisplay()
 
 void View::setSubtreeNeedsDisplay()
 {
+    lookChanged();
     m_painted.needsDisplay = true;
     m_painted.subtreeNeedsDisplay = true;
     if (m_window)

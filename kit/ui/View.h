@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -259,6 +260,11 @@ private:
     Painted m_painted;
     // The view's place in the order of painting, counted afresh by every paint.
     int m_paintOrder { 0 };
+    // Changes with everything that changes how the view looks in place (not with a move): the
+    // renderer keeps a finished picture of a round-clipped view without subviews until it does.
+    uint64_t m_lookVersion { 0 };
+    std::shared_ptr<KeptPicture> m_keptPicture;
+    void lookChanged();
 };
 
 }
