@@ -230,6 +230,52 @@ TEST_F(RenderTest, AFinishedRoundPictureFollowsEveryChangeOfItsLook)
     }
 }
 
+// A label keeps what it measured between frames: after a change of its text, font, line limit
+// or box it paints as a fresh label made that way does.
+TEST_F(RenderTest, ALabelMeasuresAgainAfterEveryChangeThatMovesItsText)
+{
+    auto label = [](const Rect& frame) {
+        auto view = make<Label>(frame);
+        view->setText("床前明月光，疑是地上霜。举头望明月，低头思故乡。");
+        view->setNumberOfLines(0);
+        view->setFont(Font::systemFont(14));
+        return view;
+    };
+    auto bytesOf = [&] {
+        auto shot = ViewRenderer::snapshot(*window);
+        auto* data = cairo_image_surface_get_data(shot->surface());
+        return std::vector<unsigned char>(data, data + size_t(cairo_image_surface_get_stride(shot->surface())) * cairo_image_surface_get_height(shot->surface()));
+    };
+    struct Change {
+        const char* name;
+        std::function<void(Label&)> apply;
+    };
+    const Change changes[] = {
+        { "text", [](Label& l) { l.setText("春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。春眠不觉晓。"); } },
+        { "font", [](Label& l) { l.setFont(Font::systemFont(17)); } },
+        { "line limit", [](Label& l) { l.setNumberOfLines(1); } },
+        { "width", [](Label& l) { l.setFrame({ 10, 20, 120, 200 }); } },
+        { "height", [](Label& l) { l.setFrame({ 10, 20, 200, 40 }); } },
+    };
+    const Rect start { 10, 20, 200, 200 };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        auto changed = label(start);
+        window->addSubview(changed);
+        auto before = bytesOf();
+        change.apply(*changed);
+        auto after = bytesOf();
+        EXPECT_NE(after, before);
+        changed->removeFromSuperview();
+
+        auto fresh = label(start);
+        change.apply(*fresh);
+        window->addSubview(fresh);
+        EXPECT_EQ(bytesOf(), after);
+        fresh->removeFromSuperview();
+    }
+}
+
 TEST_F(RenderTest, WritesAPngOfTheWindow)
 {
     auto label = make<Label>(Rect { 20, 40, 280, 30 });
