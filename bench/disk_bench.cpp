@@ -3,7 +3,9 @@
 // stored in the cache. The figure is the longest time the main thread could not answer: a probe
 // is posted to it from another thread every millisecond and timed from posting to running. The
 // same probe over as long a time with nothing to do gives the machine's own floor (a busy machine
-// sometimes leaves the main thread unscheduled for a few milliseconds).
+// sometimes leaves the main thread unscheduled for a few milliseconds). A second benchmark times
+// what the main thread does when the network status changes at launch (the application notes it
+// in its preferences) while the disk is just as busy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,7 +21,12 @@
 #include <vector>
 
 #include "BenchApp.h"
+#include "app/AppDelegate.h"
 #include "kit/core/RunLoop.h"
+#include "kit/net/NetworkActivity.h"
+#include "kit/net/Reachability.h"
+#include "kit/net/TestReachability.h"
+#include "kit/shell/Driver.h"
 #include "kit/store/FileWriteQueue.h"
 #include "support/PerfectNetworkHandler.h"
 
@@ -130,3 +137,38 @@ static void BM_CachedGetsWhileTheDiskIsBusy(benchmark::State& state)
     loop.reset();
 }
 BENCHMARK(BM_CachedGetsWhileTheDiskIsBusy)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The launch's network status report and 19 changes after it, each handled on the main thread
+// (the handler stores the status in the preferences); the figure is the longest of them.
+static void BM_NetworkStatusChangeWhileTheDiskIsBusy(benchmark::State& state)
+{
+    bench::AppHome home(bench::SignedIn::No);
+    auto reachability = std::dynamic_pointer_cast<kit::TestReachability>(kit::Reachability::shared());
+    std::shared_ptr<tamsola::AppDelegate> app;
+    kit::Driver driver([&app] { app = tamsola::AppDelegate::launch(); });
+    driver.setSettledPredicate([] { return kit::net::inFlight() == 0; });
+    driver.launch();
+    driver.settle();
+    double longest = 0;
+    double total = 0;
+    const int changes = 20;
+    for (auto _ : state) {
+        DiskWriter writer(home.path());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int i = 0; i < changes; ++i) {
+            reachability->setStatus(i % 2 ? kit::NetworkStatus::ReachableViaWiFi : kit::NetworkStatus::ReachableViaWWAN);
+            auto start = Clock::now();
+            driver.advance(0);
+            double took = millisecondsSince(start);
+            longest = std::max(longest, took);
+            total += took;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kit::FileWriteQueue::shared().waitUntilWritten();
+    }
+    state.counters["longest_main_thread_ms"] = longest;
+    state.counters["mean_main_thread_ms"] = total / changes;
+    driver.settle();
+    app.reset();
+}
+BENCHMARK(BM_NetworkStatusChangeWhileTheDiskIsBusy)->Unit(benchmark::kMillisecond)->Iterations(1);

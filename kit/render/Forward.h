@@ -9,6 +9,7 @@ enum class LineBreakMode;
 enum class ContentMode;
 struct Font;
 class Image;
+class KeptPicture;
 class Painter;
 class TextLayout;
 

@@ -174,17 +174,21 @@ std::optional<Painter::KeptMask> Painter::keptMask(const Rect& r, double radius,
     kept.top = top;
     kept.right = left + cairo_image_surface_get_width(kept.mask);
     kept.bottom = top + cairo_image_surface_get_height(kept.mask);
-    // Inside the curves and away from the edges a fill covers every pixel and a border none.
     double across = lineWidth > 0 ? std::max(key.radius, key.lineWidth) : key.radius;
-    kept.innerLeft = std::ceil(x + key.lineWidth);
-    kept.innerRight = std::floor(x + key.width - key.lineWidth);
-    kept.innerTop = std::ceil(y + across);
-    kept.innerBottom = std::floor(y + key.height - across);
+    kept.cornerLeft = std::ceil(x + across);
+    kept.cornerRight = std::floor(x + key.width - across);
+    kept.cornerTop = std::ceil(y + across);
+    kept.cornerBottom = std::floor(y + key.height - across);
+    kept.edgeLeft = std::ceil(x + key.lineWidth);
+    kept.edgeRight = std::floor(x + key.width - key.lineWidth);
+    kept.edgeTop = std::ceil(y + key.lineWidth);
+    kept.edgeBottom = std::floor(y + key.height - key.lineWidth);
     return kept;
 }
 
-// Composites the current source through the mask: only the bands along the shape's edges go
-// through it, and the middle, which the mask covers fully (or not at all), as a plain rectangle.
+// Composites the current source through the mask: only the corner squares and the edges go
+// through it; with `middle` (a fill) the rest, which the mask covers fully, as plain rectangles,
+// and without (a border), where the mask covers nothing, not at all.
 void Painter::paintThrough(const KeptMask& kept, bool middle)
 {
     cairo_save(m_cr);
@@ -198,15 +202,26 @@ void Painter::paintThrough(const KeptMask& kept, bool middle)
         cairo_mask_surface(m_cr, kept.mask, kept.left, kept.top);
         cairo_restore(m_cr);
     };
-    if (kept.innerRight <= kept.innerLeft || kept.innerBottom <= kept.innerTop) {
+    auto plain = [&](double x0, double y0, double x1, double y1) {
+        if (x1 > x0 && y1 > y0)
+            cairo_rectangle(m_cr, x0, y0, x1 - x0, y1 - y0);
+    };
+    double cl = kept.cornerLeft, ct = kept.cornerTop, cr = kept.cornerRight, cb = kept.cornerBottom;
+    if (cr <= cl || cb <= ct || kept.edgeRight <= kept.edgeLeft || kept.edgeBottom <= kept.edgeTop) {
         throughMask(kept.left, kept.top, kept.right, kept.bottom);
     } else {
-        throughMask(kept.left, kept.top, kept.right, kept.innerTop);
-        throughMask(kept.left, kept.innerBottom, kept.right, kept.bottom);
-        throughMask(kept.left, kept.innerTop, kept.innerLeft, kept.innerBottom);
-        throughMask(kept.innerRight, kept.innerTop, kept.right, kept.innerBottom);
+        throughMask(kept.left, kept.top, cl, ct);
+        throughMask(cr, kept.top, kept.right, ct);
+        throughMask(kept.left, cb, cl, kept.bottom);
+        throughMask(cr, cb, kept.right, kept.bottom);
+        throughMask(cl, kept.top, cr, kept.edgeTop);
+        throughMask(cl, kept.edgeBottom, cr, kept.bottom);
+        throughMask(kept.left, ct, kept.edgeLeft, cb);
+        throughMask(kept.edgeRight, ct, kept.right, cb);
         if (middle) {
-            cairo_rectangle(m_cr, kept.innerLeft, kept.innerTop, kept.innerRight - kept.innerLeft, kept.innerBottom - kept.innerTop);
+            plain(cl, kept.edgeTop, cr, kept.edgeBottom);
+            plain(kept.edgeLeft, ct, cl, cb);
+            plain(cr, ct, kept.edgeRight, cb);
             cairo_fill(m_cr);
         }
     }
@@ -243,6 +258,55 @@ void Painter::endRoundedClip()
     m_roundedClips.pop_back();
     cairo_pop_group_to_source(m_cr);
     paintThrough(kept, true);
+}
+
+KeptPicture::~KeptPicture()
+{
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+}
+
+bool Painter::paintKept(KeptPicture& kept, const Rect& r, uint64_t version, const std::function<void(Painter&)>& paint)
+{
+    cairo_matrix_t matrix;
+    cairo_get_matrix(m_cr, &matrix);
+    if (matrix.xy != 0 || matrix.yx != 0 || matrix.xx <= 0 || matrix.xx != matrix.yy || cairo_get_operator(m_cr) != CAIRO_OPERATOR_OVER)
+        return false;
+    double scale = matrix.xx;
+    double width = r.width() * scale, height = r.height() * scale;
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096)
+        return false;
+    double x = r.x(), y = r.y();
+    cairo_user_to_device(m_cr, &x, &y);
+    double left = std::floor(x), top = std::floor(y);
+    double phaseX = x - left, phaseY = y - top;
+    if (!kept.m_surface || kept.m_version != version || kept.m_scale != scale || kept.m_width != width || kept.m_height != height
+        || kept.m_phaseX != phaseX || kept.m_phaseY != phaseY) {
+        if (kept.m_surface)
+            cairo_surface_destroy(kept.m_surface);
+        kept.m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(phaseX + width)), int(std::ceil(phaseY + height)));
+        cairo_t* cr = cairo_create(kept.m_surface);
+        cairo_translate(cr, phaseX, phaseY);
+        cairo_scale(cr, scale, scale);
+        Painter painter(cr, m_scale);
+        paint(painter);
+        cairo_destroy(cr);
+        cairo_surface_flush(kept.m_surface);
+        kept.m_version = version;
+        kept.m_scale = scale;
+        kept.m_width = width;
+        kept.m_height = height;
+        kept.m_phaseX = phaseX;
+        kept.m_phaseY = phaseY;
+    }
+    cairo_save(m_cr);
+    cairo_identity_matrix(m_cr);
+    cairo_set_source_surface(m_cr, kept.m_surface, left, top);
+    cairo_rectangle(m_cr, left, top, cairo_image_surface_get_width(kept.m_surface), cairo_image_surface_get_height(kept.m_surface));
+    cairo_fill(m_cr);
+    cairo_restore(m_cr);
+    addInk(r);
+    return true;
 }
 
 void Painter::addInk(const Rect& r, double outset)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,22 @@ typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace kit {
+
+// A finished picture of something painted often and changed seldom (a round picture with its
+// border), kept in device pixels by its owner; see Painter::paintKept.
+class KeptPicture {
+public:
+    KeptPicture() = default;
+    ~KeptPicture();
+    KeptPicture(const KeptPicture&) = delete;
+    KeptPicture& operator=(const KeptPicture&) = delete;
+
+private:
+    friend class Painter;
+    cairo_surface_t* m_surface { nullptr };
+    uint64_t m_version { 0 };
+    double m_scale { 0 }, m_width { 0 }, m_height { 0 }, m_phaseX { 0 }, m_phaseY { 0 };
+};
 
 // Draws in points on a Cairo context (the context's transform carries the 2x scale). View::draw
 // receives one with the origin at the view's bounds origin. The Painter does not own the context.
@@ -68,11 +86,22 @@ public:
     bool beginRoundedClip(const Rect&, double radius);
     void endRoundedClip();
 
+    // Paints what `paint` paints within `r` (given a painter with r's origin at 0, 0), from the
+    // finished picture in `kept`: made again only when `version`, the scale, r's size or where r
+    // starts within its first device pixel changed, so it comes out as painting it there would.
+    // Nothing outside r is kept. False, with nothing painted, where the transform or the operator
+    // does not allow it; then paint directly.
+    bool paintKept(KeptPicture& kept, const Rect& r, uint64_t version, const std::function<void(Painter&)>& paint);
+
 private:
+    // A mask in device pixels: its extent, the corner squares (inside them lie the curves)
+    // and the edges (within them the straight sides are partly covered; between the edges and
+    // away from the corners a fill covers every pixel and a border none).
     struct KeptMask {
         cairo_surface_t* mask { nullptr };
         double left { 0 }, top { 0 }, right { 0 }, bottom { 0 };
-        double innerLeft { 0 }, innerTop { 0 }, innerRight { 0 }, innerBottom { 0 };
+        double cornerLeft { 0 }, cornerTop { 0 }, cornerRight { 0 }, cornerBottom { 0 };
+        double edgeLeft { 0 }, edgeTop { 0 }, edgeRight { 0 }, edgeBottom { 0 };
     };
     std::optional<KeptMask> keptMask(const Rect&, double radius, double lineWidth);
     void paintThrough(const KeptMask&, bool middle);

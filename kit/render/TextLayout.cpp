@@ -18,6 +18,7 @@ struct LayoutCache {
     std::unordered_map<std::string, std::list<Entry>::iterator> index;
     bool enabled { true };
     PangoLayout* uncached { nullptr };
+    std::string key;
     static constexpr size_t capacity = 4096;
 
     LayoutCache()
@@ -88,19 +89,24 @@ struct LayoutCache {
             uncached = build(text, font, width, maxLines, mode, maxHeight, alignment);
             return uncached;
         }
-        std::string key;
-        key.reserve(text.size() + 64);
-        char head[160];
-        snprintf(head, sizeof head, "%a|%d|%a|%d|%d|%a|%d|", font.pointSize, font.bold, width, maxLines, int(mode), maxHeight, int(alignment));
-        key += head;
-        key += text;
+        // The key: the settings' bytes, then the text.
+        key.clear();
+        auto add = [this](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+        add(font.pointSize);
+        add(font.bold);
+        add(width);
+        add(maxLines);
+        add(int(mode));
+        add(maxHeight);
+        add(int(alignment));
+        key.append(text);
         if (auto it = index.find(key); it != index.end()) {
             order.splice(order.begin(), order, it->second);
             return it->second->second;
         }
         PangoLayout* layout = build(text, font, width, maxLines, mode, maxHeight, alignment);
         order.emplace_front(key, layout);
-        index.emplace(std::move(key), order.begin());
+        index.emplace(key, order.begin());
         if (order.size() > capacity) {
             g_object_unref(order.back().second);
             index.erase(order.back().first);

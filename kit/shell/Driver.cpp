@@ -84,18 +84,9 @@ static void collect(View& view, std::vector<View*>& out)
 Rect Driver::visibleRect(const View& view) const
 {
     Window* w = window();
-    if (!w || view.window() != w || !view.isVisibleOnScreen())
+    if (!w || view.window() != w)
         return {};
-    Point origin = view.convertToWindow(view.bounds().origin);
-    Rect rect { origin, view.bounds().size };
-    rect = rect.intersection(w->bounds());
-    for (const View* v = view.superview(); v && v != w; v = v->superview()) {
-        if (v->clipsToBounds()) {
-            Point o = v->convertToWindow(v->bounds().origin);
-            rect = rect.intersection({ o, v->bounds().size });
-        }
-    }
-    return rect.isEmpty() ? Rect {} : rect;
+    return view.visibleRectInWindow();
 }
 
 std::vector<View*> Driver::visibleViews() const

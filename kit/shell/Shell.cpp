@@ -447,7 +447,7 @@ int runShell(std::function<void()> launchApp, ShellOptions options)
         }
         wakePending = false;
         loop.runOnce(0);
-        if (s_quitSignal)
+        if (s_quitSignal || loop.quitRequested())
             running = false;
 
         key = Window::keyWindow();

@@ -24,7 +24,8 @@ struct ShellOptions {
 // animates). Between events the shell sleeps until the next timer or until work is posted from
 // another thread. With no display it runs on SDL's dummy video driver. `launchApp` builds the
 // application's key window; the window system starts while the application's launch pause
-// (Clock::sleep on the main run loop) runs. Returns the process exit code.
+// (Clock::sleep on the main run loop) runs. RunLoop::quit() ends the run. Returns the process
+// exit code.
 int runShell(std::function<void()> launchApp, ShellOptions = {});
 
 // Reads --screen WxH, --scale S, --run-for SECONDS and --screenshot PATH from the command line.

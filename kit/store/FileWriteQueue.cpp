@@ -19,7 +19,16 @@ FileWriteQueue::FileWriteQueue()
 
 void FileWriteQueue::writeAtomically(const std::string& path, std::string bytes, std::function<void(bool)> done)
 {
-    auto shared = std::make_shared<const std::string>(std::move(bytes));
+    enqueue(path, std::make_shared<const std::string>(std::move(bytes)), std::move(done));
+}
+
+void FileWriteQueue::remove(const std::string& path)
+{
+    enqueue(path, nullptr, nullptr);
+}
+
+void FileWriteQueue::enqueue(const std::string& path, std::shared_ptr<const std::string> shared, std::function<void(bool)> done)
+{
     uint64_t id;
     {
         std::lock_guard lock(m_mutex);
@@ -29,7 +38,7 @@ void FileWriteQueue::writeAtomically(const std::string& path, std::string bytes,
         ++m_unfinished;
     }
     m_queue.async([this, path, id, shared, done = std::move(done)] {
-        bool written = Files::writeAtomically(path, *shared);
+        bool written = shared ? Files::writeAtomically(path, *shared) : Files::remove(path);
         {
             std::lock_guard lock(m_mutex);
             if (auto it = m_pending.find(path); it != m_pending.end() && it->second.id == id)
@@ -49,12 +58,15 @@ void FileWriteQueue::writeAtomically(const std::string& path, std::string bytes,
     });
 }
 
-std::optional<std::string> FileWriteQueue::pendingBytes(const std::string& path) const
+std::optional<FileWriteQueue::PendingChange> FileWriteQueue::pendingChange(const std::string& path) const
 {
     std::lock_guard lock(m_mutex);
-    if (auto it = m_pending.find(path); it != m_pending.end())
-        return *it->second.bytes;
-    return std::nullopt;
+    auto it = m_pending.find(path);
+    if (it == m_pending.end())
+        return std::nullopt;
+    if (!it->second.bytes)
+        return PendingChange { true, {} };
+    return PendingChange { false, *it->second.bytes };
 }
 
 bool FileWriteQueue::isIdle() const

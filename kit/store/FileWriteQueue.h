@@ -15,17 +15,25 @@ namespace kit {
 
 // Atomic file writes that the main thread hands off and never waits for: one background thread
 // writes them as Files::writeAtomically does (a temporary file, flushed to disk, renamed over the
-// target), in the order they were asked for. Until a write has landed, Files::read of its path
-// gives the bytes being written, so a reader sees the newest version at once and never a part of
-// one. `done` runs on the main run loop once the file is written (true) or could not be (false).
-// Writes still queued when the process ends are finished first.
+// target), and removes files as Files::remove does, in the order they were asked for. Until a
+// change has landed, Files::read of its path gives the bytes being written (nothing for a
+// removal), so a reader sees the newest version at once and never a part of one. `done` runs on
+// the main run loop once the file is written (true) or could not be (false). Changes still queued
+// when the process ends are finished first.
 class FileWriteQueue {
 public:
     static FileWriteQueue& shared();
 
     void writeAtomically(const std::string& path, std::string bytes, std::function<void(bool written)> done = nullptr);
-    // The bytes of the newest write of `path` that has not landed yet.
-    std::optional<std::string> pendingBytes(const std::string& path) const;
+    void remove(const std::string& path);
+
+    // What a reader of `path` sees while the newest change of it has not landed yet: the bytes
+    // being written, or nothing at all (`removed`) for a removal.
+    struct PendingChange {
+        bool removed { false };
+        std::string bytes;
+    };
+    std::optional<PendingChange> pendingChange(const std::string& path) const;
     // No write queued or running, and every `done` has run.
     bool isIdle() const;
     // Blocks until every write asked for so far has landed (their `done` may still be queued).
@@ -34,10 +42,12 @@ public:
 private:
     FileWriteQueue();
 
+    // Null bytes: a removal.
     struct Pending {
         uint64_t id { 0 };
         std::shared_ptr<const std::string> bytes;
     };
+    void enqueue(const std::string& path, std::shared_ptr<const std::string> bytes, std::function<void(bool)> done);
     mutable std::mutex m_mutex;
     std::condition_variable m_written;
     std::unordered_map<std::string, Pending> m_pending;

@@ -77,8 +77,11 @@ std::optional<std::string> Files::read(const std::string& path)
 {
     if (path.empty())
         return std::nullopt;
-    if (auto pending = FileWriteQueue::shared().pendingBytes(path))
-        return pending;
+    if (auto pending = FileWriteQueue::shared().pendingChange(path)) {
+        if (pending->removed)
+            return std::nullopt;
+        return std::move(pending->bytes);
+    }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;

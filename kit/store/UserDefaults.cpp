@@ -1,5 +1,6 @@
 #include "kit/store/UserDefaults.h"
 
+#include "kit/store/FileWriteQueue.h"
 #include "kit/store/Files.h"
 #include "kit/store/Paths.h"
 #include "kit/store/PropertyList.h"
@@ -36,6 +37,8 @@ UserDefaults::UserDefaults(std::string domain, std::string preferencesFolder)
     : m_domain(std::move(domain))
     , m_folder(std::move(preferencesFolder))
 {
+    // The queue must outlive the defaults: their end may still hand it a write.
+    (void)FileWriteQueue::shared();
     std::lock_guard lock(m_mutex);
     loadLocked();
 }
@@ -122,7 +125,7 @@ void UserDefaults::removePersistentDomain()
     std::lock_guard lock(m_mutex);
     m_values = Value::dictionary();
     m_dirty = false;
-    Files::remove(filePathLocked());
+    FileWriteQueue::shared().remove(filePathLocked());
 }
 
 bool UserDefaults::writeLocked()
@@ -130,8 +133,10 @@ bool UserDefaults::writeLocked()
     // Only the last folder is made: a home that has gone away is not brought back.
     if (!Files::isDirectory(m_folder))
         (void)Files::createDirectory(m_folder, Files::Intermediates::No);
-    if (!PropertyList::writeFile(m_values, filePathLocked()))
+    auto text = PropertyList::xml(m_values);
+    if (!text)
         return false;
+    FileWriteQueue::shared().writeAtomically(filePathLocked(), std::move(*text));
     m_dirty = false;
     return true;
 }

@@ -10,7 +10,9 @@ namespace kit {
 
 // The application's preferences: small values by key, kept in the property-list file
 // "<domain>.plist" in a preferences folder. Changes live in memory until synchronize() (or the
-// end of the object) writes the file atomically. Thread-safe.
+// end of the object) hands the file to FileWriteQueue, which writes it atomically in the
+// background, in order with every other queued write, and before the process ends; a reader of
+// the file sees the new version at once. Thread-safe.
 //
 // standard() is the application's own domain in the current home's Library/Preferences; it
 // follows Paths::setHome(), so tests that move the home get a fresh, separate store.
@@ -34,9 +36,10 @@ public:
     void setObject(const Value&, const std::string& key);
     void removeObjectForKey(const std::string& key);
 
-    // Writes pending changes to the file. False when the file could not be written.
+    // Queues the file's write with the pending changes. False when they cannot be written as a
+    // property list.
     bool synchronize();
-    // Forgets every value of the domain and deletes its file.
+    // Forgets every value of the domain and deletes its file (queued after its writes).
     void removePersistentDomain();
 
     std::string domain() const;

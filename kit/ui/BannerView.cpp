@@ -233,15 +233,39 @@ void BannerView::reloadPages()
     m_dots->setNeedsDisplay();
 }
 
+bool BannerView::isInSight() const
+{
+    return !visibleRectInWindow().isEmpty();
+}
+
 void BannerView::restartTimer()
 {
     m_timer.stop();
-    if (numberOfItems() > 1 && m_interval > 0)
-        m_timer = RunLoop::main().scheduleRepeating(m_interval, [this](Timer&) { advance(); });
+    m_sightWatch.reset();
+    if (numberOfItems() <= 1 || m_interval <= 0 || !window())
+        return;
+    if (!isInSight()) {
+        m_sightWatch = RunLoop::main().addPassObserver([weak = weak_from_this()] {
+            auto banner = std::static_pointer_cast<BannerView>(weak.lock());
+            if (banner && banner->m_sightWatch && banner->isInSight())
+                banner->restartTimer();
+        });
+        return;
+    }
+    m_timer = RunLoop::main().scheduleRepeating(m_interval, [this](Timer&) { advance(); });
+}
+
+void BannerView::didMoveToWindow()
+{
+    restartTimer();
 }
 
 void BannerView::advance()
 {
+    if (!isInSight()) {
+        restartTimer();
+        return;
+    }
     if (numberOfItems() <= 1 || m_scrollView->isDragging())
         return;
     if (m_scrollView->isAnimatingOffset() || m_scrollView->isDecelerating())

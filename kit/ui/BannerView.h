@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/core/Forward.h"
+#include "kit/core/ObserverToken.h"
 #include "kit/core/Timer.h"
 #include "kit/ui/Forward.h"
 #include "kit/ui/View.h"
@@ -28,7 +29,9 @@ enum class BannerPageControlAlignment {
 // strip along the bottom edge (30 points, white 14-point text on half-transparent black) when
 // titles are given, page dots, a step to the next image every autoScrollInterval seconds on the
 // run loop's clock (after the last comes the first), and dragging between images with paging.
-// Images load through the image loader (setImageWithURL). The delegate is held weakly.
+// The steps pause while the banner is out of sight (out of the window, as under a pushed screen,
+// hidden, or scrolled outside a clipping ancestor) and start again, a whole interval later, once
+// it is back. Images load through the image loader (setImageWithURL). The delegate is held weakly.
 class BannerView : public View {
 public:
     // Loads the image at `url` into `imageView`; a later call for the same view replaces it.
@@ -58,12 +61,17 @@ public:
     void setDelegate(std::weak_ptr<BannerViewDelegate> delegate) { m_delegate = std::move(delegate); }
 
     long currentIndex() const { return m_currentIndex; }
+    // Whether the step timer runs (it does not while the banner is out of sight).
+    bool isAutoScrolling() const { return m_timer.isActive(); }
     long numberOfItems() const { return static_cast<long>(m_imageURLs.size()); }
 
     void layoutSubviews() override;
     void touchesBegan(const Touch&) override;
     void touchesEnded(const Touch&) override;
     void touchesCancelled(const Touch&) override;
+
+protected:
+    void didMoveToWindow() override;
 
 private:
     class ScrollDelegate;
@@ -73,6 +81,7 @@ private:
     long wrap(long index) const;
     void reloadPages();
     void restartTimer();
+    bool isInSight() const;
     void advance();
     void willBeginDragging();
     void scrollViewDidScroll();
@@ -96,6 +105,9 @@ private:
     std::vector<std::shared_ptr<Page>> m_pages;
     std::shared_ptr<PageDots> m_dots;
     TimerHandle m_timer;
+    // While out of sight in a window: looks again after every pass of the run loop (something
+    // moved, or a timer ran).
+    ObserverToken m_sightWatch;
 };
 
 }

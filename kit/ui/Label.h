@@ -33,12 +33,23 @@ public:
     std::string visibleText() const override { return m_text; }
 
 private:
+    // What draw() measured, kept until the text, the font, the line limit or the box changes.
+    struct Measured {
+        bool valid { false };
+        Size box;
+        Size used;
+        double lineHeight { 0 };
+    };
+    const Measured& measuredIn(Size box);
+    void forgetMeasure() { m_measured.valid = false; }
+
     std::string m_text;
     Font m_font { Font::systemFont(17) };
     Color m_textColor { Color::black() };
     TextAlignment m_alignment { TextAlignment::Left };
     int m_numberOfLines { 1 };
     LineBreakMode m_lineBreakMode { LineBreakMode::TruncateTail };
+    Measured m_measured;
 };
 
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/core/RunLoop.h"
+#include "kit/render/Painter.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/ViewAnimation.h"
 #include "kit/ui/ViewController.h"
@@ -107,8 +108,11 @@ void View::setFrame(const Rect& frame)
         if (m_superview)
             m_superview->setNeedsLayout();
         frameSizeDidChange();
+        lookChanged();
     }
-    setNeedsDisplay();
+    m_painted.needsDisplay = true;
+    if (m_window)
+        m_window->markNeedsDisplay();
 }
 
 void View::setBounds(const Rect& bounds)
@@ -444,8 +448,15 @@ void View::sizeToFit()
     setFrame({ m_frame.origin, size });
 }
 
+void View::lookChanged()
+{
+    static uint64_t s_looks = 0;
+    m_lookVersion = ++s_looks;
+}
+
 void View::setNeedsDisplay()
 {
+    lookChanged();
     m_painted.needsDisplay = true;
     if (m_window)
         m_window->markNeedsDisplay();
@@ -453,6 +464,7 @@ void View::setNeedsDisplay()
 
 void View::setSubtreeNeedsDisplay()
 {
+    lookChanged();
     m_painted.needsDisplay = true;
     m_painted.subtreeNeedsDisplay = true;
     if (m_window)
@@ -611,6 +623,20 @@ bool View::isVisibleOnScreen() const
             break;
     }
     return v && dynamic_cast<const Window*>(v) != nullptr;
+}
+
+Rect View::visibleRectInWindow() const
+{
+    Window* w = window();
+    if (!w || !isVisibleOnScreen())
+        return {};
+    Rect rect { convertToWindow(bounds().origin), bounds().size };
+    rect = rect.intersection(w->bounds());
+    for (const View* v = m_superview; v && v != w; v = v->m_superview) {
+        if (v->m_clipsToBounds)
+            rect = rect.intersection({ v->convertToWindow(v->bounds().origin), v->bounds().size });
+    }
+    return rect.isEmpty() ? Rect {} : rect;
 }
 
 void View::animate(double duration, const std::function<void()>& changes, std::function<void(bool)> completion)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -168,6 +169,9 @@ public:
     virtual std::string visibleText() const { return {}; }
     // Visible on screen: not hidden, not transparent, with no hidden ancestor, in a window.
     bool isVisibleOnScreen() const;
+    // The part of the view in sight, in window points: what lies inside the window and every
+    // clipping ancestor when the view is visible on screen; empty otherwise.
+    Rect visibleRectInWindow() const;
 
     // Animations: changes to frame, center, bounds, alpha and background colour made inside
     // `changes` take effect at once and are shown moving over `duration` seconds on the run
@@ -256,6 +260,11 @@ private:
     Painted m_painted;
     // The view's place in the order of painting, counted afresh by every paint.
     int m_paintOrder { 0 };
+    // Changes with everything that changes how the view looks in place (not with a move): the
+    // renderer keeps a finished picture of a round-clipped view without subviews until it does.
+    uint64_t m_lookVersion { 0 };
+    std::shared_ptr<KeptPicture> m_keptPicture;
+    void lookChanged();
 };
 
 }

@@ -297,28 +297,53 @@ void ViewRenderer::paint(View& view, Painter& painter, cairo_t* cr, Point offset
     double radius = view.cornerRadius();
     if (view.shadowOpacity() > 0 && (!view.backgroundColor().isClear() || !view.subviews().empty()))
         painter.fillShadow(local, radius, view.shadowColor(), view.shadowOpacity(), view.shadowOffset(), view.shadowRadius(), view.backgroundColor().alpha >= 1);
-    cairo_save(cr);
-    bool roundedClip = view.clipsToBounds() && painter.beginRoundedClip(local, radius);
-    if (view.clipsToBounds() && !roundedClip)
-        painter.clipRoundedRect(local, radius);
-    if (!backgroundPainted && !view.backgroundColor().isClear())
-        fillUnoccluded(view, cr, inWindow.intersection(clip), pass, [&] { painter.fillRoundedRect(local, radius, view.backgroundColor()); });
     Rect bounds = view.bounds();
-    cairo_translate(cr, -bounds.x(), -bounds.y());
-    view.draw(painter);
-    Rect childClip = view.clipsToBounds() ? clip.intersection(toWholePixels(inWindow, pass.scale)) : clip;
-    Point childOffset { inWindow.x() - bounds.x(), inWindow.y() - bounds.y() };
     Rect extent = painted.frame;
-    for (auto& subview : view.subviews()) {
-        paint(*subview, painter, cr, childOffset, childClip, pass);
-        extent = extent.unite(subview->m_painted.subtree);
+    // A round-clipped view without subviews (a round picture with its border) is painted from
+    // a finished picture of it, made again only when its look changes.
+    bool kept = false;
+    if (view.subviews().empty() && view.clipsToBounds() && radius > 0 && !layered && !backgroundPainted) {
+        if (!view.m_keptPicture)
+            view.m_keptPicture = std::make_shared<KeptPicture>();
+        kept = painter.paintKept(*view.m_keptPicture, local, view.m_lookVersion, [&](Painter& picture) {
+            cairo_t* pictureCr = picture.cairo();
+            cairo_save(pictureCr);
+            bool roundedClip = picture.beginRoundedClip(local, radius);
+            if (!roundedClip)
+                picture.clipRoundedRect(local, radius);
+            if (!view.backgroundColor().isClear())
+                picture.fillRoundedRect(local, radius, view.backgroundColor());
+            cairo_translate(pictureCr, -bounds.x(), -bounds.y());
+            view.draw(picture);
+            if (roundedClip)
+                picture.endRoundedClip();
+            cairo_restore(pictureCr);
+            if (view.borderWidth() > 0)
+                picture.strokeRoundedRect(local, radius, view.borderColor(), view.borderWidth());
+        });
     }
-    painter.setInk(recording);
-    if (roundedClip)
-        painter.endRoundedClip();
-    cairo_restore(cr);
-    if (view.borderWidth() > 0)
-        painter.strokeRoundedRect(local, radius, view.borderColor(), view.borderWidth());
+    if (!kept) {
+        cairo_save(cr);
+        bool roundedClip = view.clipsToBounds() && painter.beginRoundedClip(local, radius);
+        if (view.clipsToBounds() && !roundedClip)
+            painter.clipRoundedRect(local, radius);
+        if (!backgroundPainted && !view.backgroundColor().isClear())
+            fillUnoccluded(view, cr, inWindow.intersection(clip), pass, [&] { painter.fillRoundedRect(local, radius, view.backgroundColor()); });
+        cairo_translate(cr, -bounds.x(), -bounds.y());
+        view.draw(painter);
+        Rect childClip = view.clipsToBounds() ? clip.intersection(toWholePixels(inWindow, pass.scale)) : clip;
+        Point childOffset { inWindow.x() - bounds.x(), inWindow.y() - bounds.y() };
+        for (auto& subview : view.subviews()) {
+            paint(*subview, painter, cr, childOffset, childClip, pass);
+            extent = extent.unite(subview->m_painted.subtree);
+        }
+        painter.setInk(recording);
+        if (roundedClip)
+            painter.endRoundedClip();
+        cairo_restore(cr);
+        if (view.borderWidth() > 0)
+            painter.strokeRoundedRect(local, radius, view.borderColor(), view.borderWidth());
+    }
     if (layered)
         painter.endLayer(alpha);
     cairo_restore(cr);

@@ -7,6 +7,7 @@
 #include "kit/core/RunLoop.h"
 #include "kit/render/Image.h"
 #include "kit/store/Database.h"
+#include "kit/store/FileWriteQueue.h"
 #include "kit/store/Files.h"
 #include "kit/store/UserDefaults.h"
 #include "kit/ui/Button.h"
@@ -211,6 +212,7 @@ TEST_F(SideMenuTest, LogoutForgetsTheAccountButKeepsTheRememberedOnes)
     defaults.setObject(kit::Value("1"), "network");
     defaults.setObject(kit::Value("x"), "other");
     ASSERT_TRUE(defaults.synchronize());
+    kit::FileWriteQueue::shared().waitUntilWritten();
     ASSERT_TRUE(kit::Files::exists(defaults.filePath()));
     ASSERT_EQ(tamsola::AccountFile::password("s1001"), "123456");
 
@@ -224,6 +226,8 @@ TEST_F(SideMenuTest, LogoutForgetsTheAccountButKeepsTheRememberedOnes)
     EXPECT_EQ(posts[0].panel, closedPanel());
     EXPECT_FALSE(posts[0].dimmed);
     EXPECT_FALSE(kit::Files::exists(tamsola::AccountFile::path()));
+    EXPECT_EQ(kit::Files::read(defaults.filePath()), std::nullopt) << "gone for a reader at once";
+    kit::FileWriteQueue::shared().waitUntilWritten();
     EXPECT_FALSE(kit::Files::exists(defaults.filePath()));
     EXPECT_TRUE(defaults.objectForKey("network").isNil());
     EXPECT_TRUE(defaults.objectForKey("other").isNil());

@@ -1,12 +1,17 @@
 #include "ListTestSupport.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/ui/BannerView.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/ViewController.h"
 
 using namespace kit;
 
@@ -119,3 +124,82 @@ TEST_F(BannerTest, OneImageStandsStillAndNoImagesShowNothing)
     drag({ 250, 80 }, { 50, 80 }, true);
     EXPECT_EQ(banner->currentIndex(), 0);
 }
+
+// Where the banner goes out of sight and back: each way stops its timer (the next step finds it
+// out of sight and turns no page) and starts it again, a whole interval later, once it is back.
+struct OutOfSight {
+    const char* name;
+    std::function<void(ScrollView& list, NavigationController&, View& banner)> hide;
+    std::function<void(ScrollView& list, NavigationController&, View& banner)> show;
+};
+
+class BannerOutOfSightTest : public ListTest, public ::testing::WithParamInterface<OutOfSight> {
+protected:
+    void SetUp() override
+    {
+        ListTest::SetUp();
+        BannerView::setURLImageLoader([](const std::shared_ptr<ImageView>&, const std::string&) {});
+        auto home = kit::make<ViewController>();
+        navigation = kit::make<NavigationController>(home);
+        window->setRootViewController(navigation);
+        window->layoutPass();
+        list = kit::make<ScrollView>(home->view()->bounds());
+        list->setContentSize({ 320, 2000 });
+        home->view()->addSubview(list);
+        banner = kit::make<BannerView>(Rect { 0, 0, 320, 165 });
+        list->addSubview(banner);
+        banner->setImageURLs({ "a", "b", "c" });
+        window->layoutPass();
+    }
+    void TearDown() override
+    {
+        BannerView::setURLImageLoader(nullptr);
+        ListTest::TearDown();
+    }
+    std::shared_ptr<NavigationController> navigation;
+    std::shared_ptr<ScrollView> list;
+    std::shared_ptr<BannerView> banner;
+};
+
+TEST_P(BannerOutOfSightTest, StepsPauseWhileTheBannerIsOutOfSight)
+{
+    advance(5);
+    ASSERT_EQ(banner->currentIndex(), 1);
+    advance(1);
+
+    GetParam().hide(*list, *navigation, *banner);
+    advance(1);
+    window->layoutPass();
+    advance(4);
+    EXPECT_EQ(banner->currentIndex(), 1) << "no page turns out of sight";
+    EXPECT_FALSE(banner->isAutoScrolling());
+    advance(30);
+    EXPECT_EQ(banner->currentIndex(), 1);
+    EXPECT_EQ(RunLoop::main().nextFireTime(), std::nullopt) << "nothing left to wake the run loop";
+
+    GetParam().show(*list, *navigation, *banner);
+    window->layoutPass();
+    advance(0);
+    EXPECT_TRUE(banner->isAutoScrolling());
+    double back = now();
+    advance(4.9);
+    EXPECT_EQ(banner->currentIndex(), 1);
+    advance(back + 5 - now());
+    EXPECT_EQ(banner->currentIndex(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BannerOutOfSightTest,
+    ::testing::Values(
+        OutOfSight {
+            "ScrolledAway",
+            [](ScrollView& list, NavigationController&, View&) { list.setContentOffset({ 0, 400 }); },
+            [](ScrollView& list, NavigationController&, View&) { list.setContentOffset({ 0, 100 }); } },
+        OutOfSight {
+            "CoveredByAPushedScreen",
+            [](ScrollView&, NavigationController& navigation, View&) { navigation.pushViewController(kit::make<ViewController>(), Animated::Yes); },
+            [](ScrollView&, NavigationController& navigation, View&) { navigation.popViewController(Animated::Yes); } },
+        OutOfSight {
+            "InAHiddenList",
+            [](ScrollView& list, NavigationController&, View&) { list.setHidden(true); },
+            [](ScrollView& list, NavigationController&, View&) { list.setHidden(false); } }),
+    [](const ::testing::TestParamInfo<OutOfSight>& info) { return std::string(info.param.name); });

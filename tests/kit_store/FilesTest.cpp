@@ -188,7 +188,7 @@ TEST(Files, BackgroundWritesAreReadAtOnceLandInOrderAndReportOnTheMainThread)
     ASSERT_TRUE(loop.runUntil([&] { return queue.isIdle(); }, 10));
     EXPECT_EQ(done, (std::vector<std::string> { "first written", "big written", "missing failed" }));
     EXPECT_EQ(Files::read(path), big);
-    EXPECT_EQ(queue.pendingBytes(path), std::nullopt);
+    EXPECT_FALSE(queue.pendingChange(path));
     EXPECT_EQ(entriesOf(Paths::documents()), std::vector<std::string> { "7.aa" });
     loop.reset();
 }

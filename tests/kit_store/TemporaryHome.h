@@ -2,15 +2,20 @@
 
 #include <string>
 
+#include "kit/store/FileWriteQueue.h"
 #include "kit/store/Paths.h"
 #include "support/TemporaryFolder.h"
 
 // A fresh home folder for one test, made the application's home while the object lives and
-// deleted afterwards.
+// deleted afterwards, once the background writes asked for so far have landed.
 class TemporaryHome {
 public:
     TemporaryHome() { kit::Paths::setHome(m_folder.path()); }
-    ~TemporaryHome() { kit::Paths::resetHome(); }
+    ~TemporaryHome()
+    {
+        kit::FileWriteQueue::shared().waitUntilWritten();
+        kit::Paths::resetHome();
+    }
     TemporaryHome(const TemporaryHome&) = delete;
     TemporaryHome& operator=(const TemporaryHome&) = delete;
 

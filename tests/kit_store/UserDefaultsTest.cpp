@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
 #include "TemporaryHome.h"
+#include "kit/store/FileWriteQueue.h"
 #include "kit/store/Files.h"
 #include "kit/store/Paths.h"
 #include "kit/store/PropertyList.h"
 #include "kit/store/UserDefaults.h"
 
 using kit::Files;
+using kit::FileWriteQueue;
 using kit::Paths;
 using kit::PropertyList;
 using kit::UserDefaults;
@@ -15,6 +21,19 @@ using kit::Value;
 namespace {
 
 constexpr const char* domain = "org.example.reader";
+
+// Write system calls the calling thread has made so far.
+long writeCallsOfThisThread()
+{
+    std::ifstream io("/proc/thread-self/io");
+    std::string name;
+    long count = -1;
+    while (io >> name >> count) {
+        if (name == "syscw:")
+            return count;
+    }
+    return -1;
+}
 
 }
 
@@ -61,12 +80,14 @@ TEST(UserDefaults, RemovingTheDomainDeletesItsFileAndValues)
     UserDefaults defaults(domain, Paths::preferences());
     defaults.setObject("1", "network");
     ASSERT_TRUE(defaults.synchronize());
+    FileWriteQueue::shared().waitUntilWritten();
     ASSERT_TRUE(Files::exists(defaults.filePath()));
 
     defaults.removePersistentDomain();
-    EXPECT_FALSE(Files::exists(defaults.filePath()));
     EXPECT_EQ(defaults.stringForKey("network"), std::nullopt);
+    EXPECT_EQ(UserDefaults(domain, Paths::preferences()).stringForKey("network"), std::nullopt) << "before the removal lands";
     EXPECT_TRUE(defaults.synchronize());
+    FileWriteQueue::shared().waitUntilWritten();
     EXPECT_FALSE(Files::exists(defaults.filePath()));
     EXPECT_EQ(UserDefaults(domain, Paths::preferences()).stringForKey("network"), std::nullopt);
 
@@ -75,11 +96,71 @@ TEST(UserDefaults, RemovingTheDomainDeletesItsFileAndValues)
     EXPECT_EQ(UserDefaults(domain, Paths::preferences()).stringForKey("network"), "0");
 }
 
+// The main thread never writes the file itself: the queue writes it in the order asked for
+// (a removal right after a write is not undone by that write landing late), and a reader sees
+// the newest version before it lands.
+TEST(UserDefaults, SynchronizeQueuesTheWriteInOrderWithRemovals)
+{
+    TemporaryHome home;
+    UserDefaults defaults(domain, Paths::preferences());
+    long before = writeCallsOfThisThread();
+    ASSERT_GE(before, 0);
+    std::string big(512 * 1024, 'x');
+    defaults.setObject(big, "big");
+    ASSERT_TRUE(defaults.synchronize());
+    defaults.removePersistentDomain();
+    defaults.setObject("1", "network");
+    ASSERT_TRUE(defaults.synchronize());
+    defaults.removePersistentDomain();
+    defaults.setObject("2", "network");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(UserDefaults(domain, Paths::preferences()).stringForKey("network"), "2");
+    EXPECT_EQ(writeCallsOfThisThread(), before) << "the calling thread wrote to a file";
+
+    FileWriteQueue::shared().waitUntilWritten();
+    auto file = PropertyList::readFile(defaults.filePath());
+    ASSERT_TRUE(file);
+    EXPECT_EQ((*file)["network"], Value("2"));
+    EXPECT_TRUE((*file)["big"].isNil());
+
+    defaults.removePersistentDomain();
+    FileWriteQueue::shared().waitUntilWritten();
+    EXPECT_FALSE(Files::exists(defaults.filePath()));
+}
+
+// Changes handed to the queue land before the process ends, as the cache's writes do. The
+// process that exits is a fresh run of this test, told the home folder through the environment.
+TEST(UserDefaults, QueuedWritesLandWhenTheProcessExits)
+{
+    const char* variable = "TAMSOLA_TEST_EXITING_HOME";
+    std::optional<TemporaryHome> home;
+    if (!std::getenv(variable)) {
+        home.emplace();
+        setenv(variable, home->path().c_str(), 1);
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Paths::setHome(std::getenv(variable));
+            UserDefaults::standard().setObject("1", "network");
+            UserDefaults::standard().synchronize();
+            UserDefaults::standard().setObject("李白", "name");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    unsetenv(variable);
+    auto file = PropertyList::readFile(Paths::preferences() + "/" + UserDefaults::standardDomain() + ".plist");
+    ASSERT_TRUE(file);
+    EXPECT_EQ((*file)["network"], Value("1"));
+    EXPECT_EQ((*file)["name"], Value("李白"));
+}
+
 TEST(UserDefaults, StandardFollowsTheHomeFolder)
 {
     TemporaryHome first;
     UserDefaults::standard().setObject("0", "network");
     ASSERT_TRUE(UserDefaults::standard().synchronize());
+    FileWriteQueue::shared().waitUntilWritten();
     EXPECT_EQ(UserDefaults::standard().filePath(),
         first.path() + "/Library/Preferences/" + UserDefaults::standardDomain() + ".plist");
     EXPECT_TRUE(Files::exists(UserDefaults::standard().filePath()));

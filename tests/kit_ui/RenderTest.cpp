@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -157,6 +158,121 @@ TEST_F(RenderTest, ImageContentModesPlaceTheImage)
         }
         EXPECT_EQ(pixel(*shot, 150, 50), (Rgba { 255, 255, 255, 255 }));
         view->removeFromSuperview();
+    }
+}
+
+// A round picture with a border is painted from a finished picture of it: after any change of
+// its look it comes out as a fresh view made with that look does, and a move that keeps its place
+// within the pixel grid reuses the picture unchanged.
+TEST_F(RenderTest, AFinishedRoundPictureFollowsEveryChangeOfItsLook)
+{
+    auto solid = [](double r, double g, double b) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 30, 20);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, r, g, b);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 1, 1, 0);
+        cairo_rectangle(cr, 0, 0, 10, 20);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        auto image = Image::fromSurface(surface, 1);
+        cairo_surface_destroy(surface);
+        return image;
+    };
+    auto red = solid(1, 0, 0);
+    auto blue = solid(0, 0, 1);
+    auto roundPicture = [&](const Rect& frame) {
+        auto view = make<ImageView>(frame);
+        view->setImage(red);
+        view->setContentMode(ContentMode::ScaleAspectFill);
+        view->setCornerRadius(frame.height() / 2);
+        view->setClipsToBounds(true);
+        view->setBorderWidth(2);
+        view->setBorderColor(Color::rgb(0.2, 0.6, 0.3));
+        return view;
+    };
+    auto bytesOf = [&] {
+        auto shot = ViewRenderer::snapshot(*window);
+        auto* data = cairo_image_surface_get_data(shot->surface());
+        return std::vector<unsigned char>(data, data + size_t(cairo_image_surface_get_stride(shot->surface())) * cairo_image_surface_get_height(shot->surface()));
+    };
+    struct Change {
+        const char* name;
+        std::function<void(ImageView&)> apply;
+    };
+    const Change changes[] = {
+        { "image", [&](ImageView& v) { v.setImage(blue); } },
+        { "border colour", [](ImageView& v) { v.setBorderColor(Color::black()); } },
+        { "border width", [](ImageView& v) { v.setBorderWidth(0.5); } },
+        { "background", [](ImageView& v) { v.setBackgroundColor(Color::rgb(0, 1, 0)); } },
+        { "content mode", [](ImageView& v) { v.setContentMode(ContentMode::ScaleAspectFit); } },
+        { "corner radius", [](ImageView& v) { v.setCornerRadius(8); } },
+        { "size", [](ImageView& v) { v.setFrame({ 20.25, 30.25, 70, 50 }); } },
+        { "place within a pixel", [](ImageView& v) { v.setFrame({ 20.5, 30.75, 60, 60 }); } },
+        { "whole pixels away", [](ImageView& v) { v.setFrame({ 120.25, 90.25, 60, 60 }); } },
+    };
+    const Rect start { 20.25, 30.25, 60, 60 };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        auto changed = roundPicture(start);
+        window->addSubview(changed);
+        auto before = bytesOf();
+        change.apply(*changed);
+        auto after = bytesOf();
+        EXPECT_NE(after, before);
+        changed->removeFromSuperview();
+
+        auto fresh = roundPicture(start);
+        change.apply(*fresh);
+        window->addSubview(fresh);
+        EXPECT_EQ(bytesOf(), after) << "a kept picture outlived a change of look";
+        fresh->removeFromSuperview();
+    }
+}
+
+// A label keeps what it measured between frames: after a change of its text, font, line limit
+// or box it paints as a fresh label made that way does.
+TEST_F(RenderTest, ALabelMeasuresAgainAfterEveryChangeThatMovesItsText)
+{
+    auto label = [](const Rect& frame) {
+        auto view = make<Label>(frame);
+        view->setText("床前明月光，疑是地上霜。举头望明月，低头思故乡。");
+        view->setNumberOfLines(0);
+        view->setFont(Font::systemFont(14));
+        return view;
+    };
+    auto bytesOf = [&] {
+        auto shot = ViewRenderer::snapshot(*window);
+        auto* data = cairo_image_surface_get_data(shot->surface());
+        return std::vector<unsigned char>(data, data + size_t(cairo_image_surface_get_stride(shot->surface())) * cairo_image_surface_get_height(shot->surface()));
+    };
+    struct Change {
+        const char* name;
+        std::function<void(Label&)> apply;
+    };
+    const Change changes[] = {
+        { "text", [](Label& l) { l.setText("春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。春眠不觉晓。"); } },
+        { "font", [](Label& l) { l.setFont(Font::systemFont(17)); } },
+        { "line limit", [](Label& l) { l.setNumberOfLines(1); } },
+        { "width", [](Label& l) { l.setFrame({ 10, 20, 120, 200 }); } },
+        { "height", [](Label& l) { l.setFrame({ 10, 20, 200, 40 }); } },
+    };
+    const Rect start { 10, 20, 200, 200 };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        auto changed = label(start);
+        window->addSubview(changed);
+        auto before = bytesOf();
+        change.apply(*changed);
+        auto after = bytesOf();
+        EXPECT_NE(after, before);
+        changed->removeFromSuperview();
+
+        auto fresh = label(start);
+        change.apply(*fresh);
+        window->addSubview(fresh);
+        EXPECT_EQ(bytesOf(), after);
+        fresh->removeFromSuperview();
     }
 }
 
