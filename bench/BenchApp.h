@@ -76,6 +76,7 @@ public:
         tamsola::Settings settings;
         settings.serverBaseUrl = server().baseUrl();
         settings.home = m_home;
+        settings.nullAudio = true;
         tamsola::Settings::setCurrent(settings);
         if (signedIn == SignedIn::Yes) {
             auto account = kit::Value::dictionary();

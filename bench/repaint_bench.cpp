@@ -279,7 +279,6 @@ BENCHMARK(BM_BannerStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 // as a user reaches it, from the home screen through the pickers, with one take recorded.
 static void BM_ProgressTick(benchmark::State& state)
 {
-    setenv("TAMSOLA_AUDIO", "null", 0);
     Session session;
     const char* lines[] = { "tap \"静夜思\"", "wait 1", "tap \"开始\\n朗读\"", "wait 1", "settle", "tap \"春江花月\"", "settle",
         "tap \"下一步\"", "wait 1", "settle", "tap-at 70 170", "settle", "tap \"下一步\"", "wait 1", "settle", "tap \"独自朗读\"",

@@ -1,8 +1,5 @@
 #include "kit/media/AudioDevice.h"
 
-#include <cstdlib>
-#include <string_view>
-
 #include "kit/core/Log.h"
 #include "kit/media/AudioMixer.h"
 #include "kit/media/NullAudioDevice.h"
@@ -15,6 +12,8 @@ static std::shared_ptr<AudioDevice>& sharedDevice()
     static std::shared_ptr<AudioDevice> device;
     return device;
 }
+
+static AudioDevice::Choice s_defaultChoice = AudioDevice::Choice::System;
 
 AudioDevice::~AudioDevice() = default;
 
@@ -31,11 +30,20 @@ void AudioDevice::setShared(std::shared_ptr<AudioDevice> device)
     sharedDevice() = std::move(device);
 }
 
+void AudioDevice::setDefaultChoice(Choice choice)
+{
+    s_defaultChoice = choice;
+}
+
 std::shared_ptr<AudioDevice> AudioDevice::createDefault()
 {
-    const char* choice = std::getenv("TAMSOLA_AUDIO");
+    return createDefault(s_defaultChoice);
+}
+
+std::shared_ptr<AudioDevice> AudioDevice::createDefault(Choice choice)
+{
     std::shared_ptr<AudioDevice> device;
-    if (!choice || std::string_view(choice) != "null")
+    if (choice == Choice::System)
         device = SdlAudioDevice::create();
     if (!device)
         device = std::make_shared<NullAudioDevice>();

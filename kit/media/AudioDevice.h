@@ -28,8 +28,15 @@ public:
     // set before.
     static std::shared_ptr<AudioDevice> shared();
     static void setShared(std::shared_ptr<AudioDevice>);
-    // SDL when an audio driver offers a playback device, else the null device. The environment
-    // variable TAMSOLA_AUDIO=null forces the null device.
+    enum class Choice {
+        // SDL when an audio driver offers a playback device, else the null device.
+        System,
+        // Always the null device (headless runs).
+        Null,
+    };
+    // The device shared() creates on first use; the application passes its setting in.
+    static void setDefaultChoice(Choice);
+    static std::shared_ptr<AudioDevice> createDefault(Choice);
     static std::shared_ptr<AudioDevice> createDefault();
 
     virtual std::string name() const = 0;

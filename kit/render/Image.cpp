@@ -373,10 +373,22 @@ std::shared_ptr<Image> Image::decode(std::string_view bytes, Size neededPixels)
     return image;
 }
 
+static std::mutex s_resourcesMutex;
+static std::string s_resourcesDirectory;
+
+void Image::setResourcesDirectory(std::string folder)
+{
+    std::lock_guard lock(s_resourcesMutex);
+    s_resourcesDirectory = std::move(folder);
+}
+
 std::string Image::resourcesDirectory()
 {
-    if (const char* env = std::getenv("TAMSOLA_RESOURCES"); env && *env)
-        return env;
+    {
+        std::lock_guard lock(s_resourcesMutex);
+        if (!s_resourcesDirectory.empty())
+            return s_resourcesDirectory;
+    }
 #ifdef TAMSOLA_SOURCE_DIR
     return std::string(TAMSOLA_SOURCE_DIR) + "/resources";
 #else

@@ -35,8 +35,10 @@ public:
     static std::shared_ptr<Image> named(const std::string& name);
     // A solid image (backgrounds made of one colour).
     static std::shared_ptr<Image> fromSurface(cairo_surface_t* surface, double scale);
-    // Where resources live: $TAMSOLA_RESOURCES, else the source tree's resources folder.
+    // Where resources live: the folder the application sets, else the source tree's resources
+    // folder. Set it before the first named image.
     static std::string resourcesDirectory();
+    static void setResourcesDirectory(std::string);
     static void clearNamedCache();
 
     Size size() const;

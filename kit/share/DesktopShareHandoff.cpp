@@ -18,9 +18,8 @@ extern char** environ;
 namespace kit {
 
 DesktopShareHandoff::DesktopShareHandoff()
+    : m_opener { "xdg-open" }
 {
-    const char* opener = std::getenv("TAMSOLA_URL_OPENER");
-    m_opener = { opener && *opener ? opener : "xdg-open" };
 }
 
 DesktopShareHandoff::DesktopShareHandoff(std::vector<std::string> opener)

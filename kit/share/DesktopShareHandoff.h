@@ -12,7 +12,7 @@ namespace kit {
 // opener was found and exited with status 0.
 class DesktopShareHandoff final : public ShareHandoff {
 public:
-    // The opener is TAMSOLA_URL_OPENER (a program name or path) when set, else "xdg-open".
+    // The opener is "xdg-open" unless one (a program name or path, then its arguments) is given.
     DesktopShareHandoff();
     explicit DesktopShareHandoff(std::vector<std::string> opener);
 

@@ -6,6 +6,7 @@
 #include "kit/net/Url.h"
 #include "kit/share/DesktopShareHandoff.h"
 #include "kit/share/ShareSheet.h"
+#include "kit/ui/Window.h"
 
 namespace kit {
 
@@ -49,7 +50,7 @@ void ShareClient::setHandoff(std::shared_ptr<ShareHandoff> handoff)
 std::shared_ptr<ShareSheet> ShareClient::showShareSheet(const std::shared_ptr<View>& view, ShareParameters parameters, StateHandler handler)
 {
     auto sheet = make<ShareSheet>(m_targets);
-    sheet->setFrame(view ? view->bounds() : Rect {});
+    Window* window = view ? view->window() : nullptr;
     sheet->setChoiceHandler([this, parameters = std::move(parameters), handler = std::move(handler)](std::optional<ShareTarget> target) {
         if (!target) {
             if (handler)
@@ -58,8 +59,13 @@ std::shared_ptr<ShareSheet> ShareClient::showShareSheet(const std::shared_ptr<Vi
         }
         share(*target, parameters, handler);
     });
-    if (view)
+    if (window) {
+        sheet->setFrame(window->bounds());
+        window->addOverlay(sheet, Window::Level::Sheet);
+    } else if (view) {
+        sheet->setFrame(view->bounds());
         view->addSubview(sheet);
+    }
     return sheet;
 }
 

@@ -47,7 +47,9 @@ public:
     std::shared_ptr<ShareHandoff> handoff();
     void setHandoff(std::shared_ptr<ShareHandoff>);
 
-    // Puts a share sheet over view (covering its bounds) and returns it.
+    // Puts a share sheet over the window that view lies in, modal as the platform's: it covers
+    // the whole window above ordinary views and the keyboard, and keys reach nobody while it is
+    // up. Over view itself when view is in no window. Returns the sheet.
     std::shared_ptr<ShareSheet> showShareSheet(const std::shared_ptr<View>& view, ShareParameters, StateHandler);
     // Shares to one target as a tap on the sheet does.
     void share(ShareTarget, const ShareParameters&, StateHandler);

@@ -11,7 +11,7 @@
 
 namespace kit {
 
-// The sheet that offers the share targets: a dimmed cover over the whole view it lies on and,
+// The sheet that offers the share targets: a dimmed cover over the whole window (or view) it lies on and,
 // at the bottom, one button per target (its title) and "取消". A tap on a target, on "取消" or
 // on the cover removes the sheet and reports the choice once (no target for a cancel). Built
 // and shown by ShareClient::showShareSheet.

@@ -118,6 +118,13 @@ void NavigationBar::layoutSubviews()
     }
 }
 
+Rect NavigationBar::backdropBlurRect() const
+{
+    if (!m_translucent)
+        return {};
+    return { 0, -statusHeight, bounds().width(), bounds().height() + statusHeight };
+}
+
 void NavigationBar::draw(Painter& painter)
 {
     Rect area { 0, -statusHeight, bounds().width(), bounds().height() + statusHeight };

@@ -10,7 +10,8 @@ namespace kit {
 
 // The bar on top of a navigation controller: 44 points high under the 20-point status area,
 // whose background it also paints. Shows the top item's title or title view (centred), its
-// right and left items, and a back button titled after the item below.
+// right and left items, and a back button titled after the item below. A translucent bar lets
+// what lies under it show through, blurred.
 class NavigationBar : public View {
 public:
     static constexpr double height = 44;
@@ -32,6 +33,8 @@ public:
 
     void layoutSubviews() override;
     void draw(Painter&) override;
+    // A translucent bar shows what is scrolled under it blurred, the status area included.
+    Rect backdropBlurRect() const override;
 
 private:
     Color m_barTintColor { Color::white(0.97) };

@@ -18,10 +18,20 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
     : m_reuseIdentifier(std::move(reuseIdentifier))
     , m_style(style)
     , m_contentView(make<View>())
+    , m_separatorView(make<View>())
 {
     setBackgroundColor(Color::white());
     setClipsToBounds(true);
     addSubview(m_contentView);
+    m_separatorView->setUserInteractionEnabled(false);
+    m_separatorView->setHidden(true);
+    addSubview(m_separatorView);
+}
+
+void TableViewCell::didAddSubview(View*)
+{
+    if (m_separatorView && subviews().back() != m_separatorView)
+        bringSubviewToFront(m_separatorView.get());
 }
 
 std::shared_ptr<Label> TableViewCell::textLabel()
@@ -72,17 +82,17 @@ void TableViewCell::setSeparatorInset(EdgeInsets inset)
 {
     m_separatorInset = inset;
     m_ownSeparatorInset = true;
-    setNeedsDisplay();
+    setNeedsLayout();
 }
 
 void TableViewCell::setSeparator(bool shown, const Color& color, EdgeInsets tableInset)
 {
     m_separatorShown = shown;
-    m_separatorColor = color;
+    m_separatorView->setBackgroundColor(color);
+    m_separatorView->setHidden(!shown);
     if (!m_ownSeparatorInset)
         m_separatorInset = tableInset;
     setNeedsLayout();
-    setNeedsDisplay();
 }
 
 void TableViewCell::layoutSubviews()
@@ -90,6 +100,9 @@ void TableViewCell::layoutSubviews()
     Rect b = bounds();
     double height = m_separatorShown ? std::max(0.0, b.height() - separatorHeight) : b.height();
     m_contentView->setFrame({ 0, 0, b.width(), height });
+    double left = m_separatorInset.left;
+    double right = b.width() - m_separatorInset.right;
+    m_separatorView->setFrame({ left, b.height() - separatorHeight, std::max(0.0, right - left), separatorHeight });
     double x = 15;
     double width = std::max(0.0, b.width() - 2 * x);
     bool subtitle = m_style == TableViewCellStyle::Subtitle;
@@ -106,12 +119,6 @@ void TableViewCell::draw(Painter& painter)
     Rect b = bounds();
     if ((m_selected || m_highlighted) && m_selectionStyle != TableViewCellSelectionStyle::None)
         painter.fillRect(b, selectionColor);
-    if (m_separatorShown) {
-        double left = m_separatorInset.left;
-        double right = b.width() - m_separatorInset.right;
-        if (right > left)
-            painter.fillRect({ left, b.height() - separatorHeight, right - left, separatorHeight }, m_separatorColor);
-    }
 }
 
 }

@@ -21,8 +21,9 @@ enum class TableViewCellSelectionStyle {
 // dequeue, which recycles rows that scrolled away) and owned by the table while shown or kept
 // for reuse. Put row content in contentView. Default and subtitle styles give a text label
 // (and a detail label under it); a selected or highlighted row shows a grey background unless
-// the selection style is none. The table draws a separator along the bottom edge when it has
-// single-line separators.
+// the selection style is none. When the table has single-line separators, a separator lies
+// along the bottom edge above everything else in the cell, the content view's subviews
+// included, as the platform draws it.
 class TableViewCell : public View {
 public:
     explicit TableViewCell(TableViewCellStyle = TableViewCellStyle::Default, std::string reuseIdentifier = {});
@@ -54,6 +55,9 @@ public:
     void layoutSubviews() override;
     void draw(Painter&) override;
 
+protected:
+    void didAddSubview(View*) override;
+
 private:
     friend class TableView;
     void setSeparator(bool shown, const Color&, EdgeInsets tableInset);
@@ -61,6 +65,7 @@ private:
     std::string m_reuseIdentifier;
     TableViewCellStyle m_style { TableViewCellStyle::Default };
     std::shared_ptr<View> m_contentView;
+    std::shared_ptr<View> m_separatorView;
     std::shared_ptr<Label> m_textLabel;
     std::shared_ptr<Label> m_detailTextLabel;
     TableViewCellSelectionStyle m_selectionStyle { TableViewCellSelectionStyle::Default };
@@ -70,7 +75,6 @@ private:
     bool m_ownSeparatorInset { false };
     EdgeInsets m_layoutMargins { 8, 8, 8, 8 };
     bool m_separatorShown { false };
-    Color m_separatorColor;
 };
 
 }

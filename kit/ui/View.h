@@ -128,6 +128,9 @@ public:
     // The part of bounds() that draw() covers with opaque pixels, if any: the renderer paints
     // nothing that lies under it.
     virtual Rect opaqueContentRect() const { return {}; }
+    // The part of bounds() (or beyond, as far as draw() reaches) under which what lies behind
+    // the view is shown blurred, as under a translucent bar; empty for none.
+    virtual Rect backdropBlurRect() const { return {}; }
 
     // Hit-testing in the view's own coordinates.
     virtual View* hitTest(Point);
@@ -256,6 +259,10 @@ private:
         bool subtreeNeedsDisplay { true };
         bool repaint { false };
         bool subtreeRepaint { false };
+        // The blurred picture of what lies under backdropBlurRect(), and where (window points,
+        // whole device pixels), kept until something under it changes.
+        std::shared_ptr<Image> backdrop;
+        Rect backdropArea;
     };
     Painted m_painted;
     // The view's place in the order of painting, counted afresh by every paint.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "kit/render/Blur.h"
 #include "kit/render/Image.h"
 #include "kit/render/Painter.h"
 #include "kit/ui/View.h"
@@ -37,6 +38,13 @@ public:
     {
         cairo_rectangle_int_t all { 0, 0, m_width, m_height };
         cairo_region_union_rectangle(m_region, &all);
+    }
+    bool intersects(const Rect& r) const
+    {
+        if (r.isEmpty())
+            return false;
+        auto pixels = toPixels(r);
+        return pixels.width > 0 && pixels.height > 0 && cairo_region_contains_rectangle(m_region, &pixels) != CAIRO_REGION_OVERLAP_OUT;
     }
     bool contains(const Rect& r) const
     {
@@ -114,6 +122,17 @@ cairo_rectangle_int_t insidePixels(const Rect& r, double scale)
     return { x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0) };
 }
 
+// Where a view shows what lies behind it blurred: window points out to whole device pixels,
+// within the clip. `frame` is the view's frame in window points.
+Rect backdropAreaOf(const View& view, const Rect& frame, const Rect& clip, double scale)
+{
+    Rect blur = view.backdropBlurRect();
+    if (blur.isEmpty())
+        return {};
+    Rect bounds = view.bounds();
+    return toWholePixels(blur.offsetBy(frame.x() - bounds.x(), frame.y() - bounds.y()), scale).intersection(clip);
+}
+
 // The part of a view that its background covers completely: all of it, or with rounded corners
 // the band between them.
 Rect solidPart(const View& view, const Rect& frame)
@@ -140,11 +159,15 @@ struct ViewRenderer::Pass {
     Rect damageBounds;
     bool first { true };
     PixelRegion* overflow { nullptr };
+    // Painting what lies under a view's backdrop: everything up to that view, nothing from it on.
+    const View* stopAt { nullptr };
+    bool* stopped { nullptr };
 };
 
 // The views' frames in window points and clips as the paint pass will see them, and what must
 // be painted again: compared with what the last pass recorded.
-void ViewRenderer::collectDamage(View& view, Point offset, const Rect& clip, bool shown, bool forced, PixelRegion& damage, double scale)
+void ViewRenderer::collectDamage(View& view, Point offset, const Rect& clip, bool shown, bool forced, PixelRegion& damage, double scale,
+    std::vector<std::pair<View*, Rect>>& blurring)
 {
     auto& painted = view.m_painted;
     if (clip.isEmpty() && painted.subtree.isEmpty() && !forced) {
@@ -176,13 +199,15 @@ void ViewRenderer::collectDamage(View& view, Point offset, const Rect& clip, boo
     painted.subtreeNeedsDisplay = false;
     if (!visible)
         painted.ink = {};
+    if (Rect area = visible ? backdropAreaOf(view, frame, clip, scale) : Rect {}; !area.isEmpty())
+        blurring.emplace_back(&view, area);
     Rect childClip = view.clipsToBounds() ? clip.intersection(toWholePixels(frame, scale)) : clip;
     Rect bounds = view.bounds();
     Point childOffset { frame.x() - bounds.x(), frame.y() - bounds.y() };
     Rect extent = now.unite(painted.ink);
     bool subtreeRepaint = painted.repaint;
     for (auto& subview : view.subviews()) {
-        collectDamage(*subview, childOffset, childClip, visible, subtree, damage, scale);
+        collectDamage(*subview, childOffset, childClip, visible, subtree, damage, scale, blurring);
         extent = extent.unite(subview->m_painted.subtree);
         subtreeRepaint |= subview->m_painted.subtreeRepaint;
     }
@@ -268,6 +293,14 @@ void ViewRenderer::fillUnoccluded(View& view, cairo_t* cr, const Rect& area, con
 
 void ViewRenderer::paint(View& view, Painter& painter, cairo_t* cr, Point offset, const Rect& clip, const Pass& pass, bool backgroundPainted)
 {
+    if (pass.stopAt) {
+        if (*pass.stopped)
+            return;
+        if (&view == pass.stopAt) {
+            *pass.stopped = true;
+            return;
+        }
+    }
     if (view.isHidden())
         return;
     double alpha = view.presentationAlpha();
@@ -302,7 +335,7 @@ void ViewRenderer::paint(View& view, Painter& painter, cairo_t* cr, Point offset
     // A round-clipped view without subviews (a round picture with its border) is painted from
     // a finished picture of it, made again only when its look changes.
     bool kept = false;
-    if (view.subviews().empty() && view.clipsToBounds() && radius > 0 && !layered && !backgroundPainted) {
+    if (view.subviews().empty() && view.clipsToBounds() && radius > 0 && !layered && !backgroundPainted && view.backdropBlurRect().isEmpty()) {
         if (!view.m_keptPicture)
             view.m_keptPicture = std::make_shared<KeptPicture>();
         kept = painter.paintKept(*view.m_keptPicture, local, view.m_lookVersion, [&](Painter& picture) {
@@ -327,6 +360,7 @@ void ViewRenderer::paint(View& view, Painter& painter, cairo_t* cr, Point offset
         bool roundedClip = view.clipsToBounds() && painter.beginRoundedClip(local, radius);
         if (view.clipsToBounds() && !roundedClip)
             painter.clipRoundedRect(local, radius);
+        paintBackdrop(view, cr, inWindow, clip, pass);
         if (!backgroundPainted && !view.backgroundColor().isClear())
             fillUnoccluded(view, cr, inWindow.intersection(clip), pass, [&] { painter.fillRoundedRect(local, radius, view.backgroundColor()); });
         cairo_translate(cr, -bounds.x(), -bounds.y());
@@ -359,6 +393,27 @@ void ViewRenderer::paint(View& view, Painter& painter, cairo_t* cr, Point offset
     }
     painted.ink = ink;
     painted.subtree = extent.unite(ink);
+}
+
+void ViewRenderer::paintBackdrop(View& view, cairo_t* cr, const Rect& inWindow, const Rect& clip, const Pass& pass)
+{
+    Rect area = backdropAreaOf(view, inWindow, clip, pass.scale);
+    if (area.isEmpty())
+        return;
+    auto& painted = view.m_painted;
+    // A damage repaint found the kept picture current before painting; other paints make it anew.
+    auto picture = pass.damage && painted.backdrop && painted.backdropArea == area ? painted.backdrop : renderBackdrop(view, area, pass.scale);
+    if (!picture)
+        return;
+    cairo_save(cr);
+    cairo_translate(cr, area.x() - inWindow.x(), area.y() - inWindow.y());
+    cairo_rectangle(cr, 0, 0, area.width(), area.height());
+    cairo_scale(cr, area.width() / picture->pixelWidth(), area.height() / picture->pixelHeight());
+    cairo_set_source_surface(cr, picture->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 namespace {
@@ -417,6 +472,36 @@ void ViewRenderer::renderWindow(Window& window, cairo_surface_t* surface, double
     cairo_surface_flush(surface);
 }
 
+std::shared_ptr<Image> ViewRenderer::renderBackdrop(View& view, const Rect& area, double scale)
+{
+    Window* window = view.window();
+    int x0 = static_cast<int>(std::lround(area.x() * scale));
+    int y0 = static_cast<int>(std::lround(area.y() * scale));
+    int width = static_cast<int>(std::lround(area.maxX() * scale)) - x0;
+    int height = static_cast<int>(std::lround(area.maxY() * scale)) - y0;
+    if (!window || width <= 0 || height <= 0)
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, -x0, -y0);
+    bool stopped = false;
+    Pass pass;
+    pass.scale = scale;
+    pass.stopAt = &view;
+    pass.stopped = &stopped;
+    fillBackground(*window, cr, area, pass);
+    cairo_scale(cr, scale, scale);
+    Rect frame = window->presentationFrame();
+    cairo_translate(cr, -frame.x(), -frame.y());
+    Painter painter(cr, scale);
+    paint(*window, painter, cr, { -frame.x(), -frame.y() }, area, pass, opaqueBackground(*window));
+    cairo_destroy(cr);
+    // Reduced to a quarter and box-blurred twice: about 4 points of blur at 2x, for little work.
+    auto blurred = reducedBlur(surface, 4, 2, 2);
+    cairo_surface_destroy(surface);
+    return blurred;
+}
+
 std::vector<ViewRenderer::PixelRect> ViewRenderer::renderDamage(Window& window, cairo_surface_t* surface, double scale, bool full)
 {
     window.layoutPass();
@@ -431,8 +516,19 @@ std::vector<ViewRenderer::PixelRect> ViewRenderer::renderDamage(Window& window, 
         damage.add(gone);
     if (full)
         damage.addAll();
-    collectDamage(window, origin, clip, true, full, damage, scale);
+    std::vector<std::pair<View*, Rect>> blurring;
+    collectDamage(window, origin, clip, true, full, damage, scale, blurring);
     window.clearNeedsDisplay();
+    // A backdrop is blurred again only when something under it changed; then all of it is
+    // painted again.
+    for (auto& [view, area] : blurring) {
+        auto& painted = view->m_painted;
+        if (painted.backdrop && painted.backdropArea == area && !damage.intersects(area))
+            continue;
+        painted.backdrop = renderBackdrop(*view, area, scale);
+        painted.backdropArea = area;
+        damage.add(area);
+    }
     if (damage.isEmpty())
         return {};
 

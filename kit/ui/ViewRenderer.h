@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/core/Geometry.h"
@@ -17,6 +18,8 @@ namespace kit {
 // Paints a view tree with Cairo at a scale (2 for the phone's screen): backgrounds, rounded
 // corners, borders, shadows, clipping, alpha (composited per view) and each view's own draw(),
 // using what is on screen during animations. Views outside a clipping ancestor are skipped.
+// Under a view with a backdrop blur area, what lies behind it is painted blurred first; a damage
+// repaint keeps that blurred picture until something under the area changes.
 class ViewRenderer {
 public:
     struct PixelRect {
@@ -44,7 +47,12 @@ public:
 private:
     class PixelRegion;
     struct Pass;
-    static void collectDamage(View&, Point offset, const Rect& clip, bool shown, bool forced, PixelRegion& damage, double scale);
+    static void collectDamage(View&, Point offset, const Rect& clip, bool shown, bool forced, PixelRegion& damage, double scale,
+        std::vector<std::pair<View*, Rect>>& blurring);
+    // What lies under the view's backdrop area (window points, whole device pixels): the
+    // window painted up to the view, blurred.
+    static std::shared_ptr<Image> renderBackdrop(View&, const Rect& area, double scale);
+    static void paintBackdrop(View&, cairo_t*, const Rect& inWindow, const Rect& clip, const Pass&);
     static void paint(View&, Painter&, cairo_t*, Point offset, const Rect& clip, const Pass&, bool backgroundPainted = false);
     static void collectOccluders(View&, Point offset, const Rect& clip, bool opaqueAbove, int& order, Pass&);
     static void prepare(Window&, Point origin, const Rect& clip, Pass&);

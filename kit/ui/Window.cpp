@@ -95,6 +95,14 @@ void Window::addOverlay(std::shared_ptr<View> view, Level level)
         raiseOverlays();
 }
 
+bool Window::hasModalOverlay() const
+{
+    return std::any_of(m_overlays.begin(), m_overlays.end(), [this](const Overlay& overlay) {
+        auto view = overlay.view.lock();
+        return overlay.level >= Level::Sheet && view && view->superview() == this;
+    });
+}
+
 void Window::didAddSubview(View*)
 {
     raiseOverlays();
@@ -296,18 +304,24 @@ void Window::finishTouch()
 
 void Window::sendText(const std::string& text)
 {
+    if (hasModalOverlay())
+        return;
     if (auto responder = m_firstResponder.lock())
         responder->insertText(text);
 }
 
 void Window::sendBackspace()
 {
+    if (hasModalOverlay())
+        return;
     if (auto responder = m_firstResponder.lock())
         responder->deleteBackward();
 }
 
 void Window::sendReturn()
 {
+    if (hasModalOverlay())
+        return;
     if (auto responder = m_firstResponder.lock())
         responder->returnKey();
 }

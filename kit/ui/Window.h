@@ -14,13 +14,15 @@ namespace kit {
 
 // The root of a view tree shown on the screen. It owns the root view controller, routes touches
 // (hit-testing, gesture recognizers, then the view), keeps the first responder and the keyboard,
-// and keeps overlay levels (keyboard, then alerts) above every ordinary subview.
+// and keeps overlay levels (keyboard, then sheets, then alerts) above every ordinary subview.
+// Sheets and alerts are modal: while one is up, keys reach nobody.
 class Window : public View {
 public:
     enum class Level {
         Normal = 0,
         Keyboard = 1,
-        Alert = 2,
+        Sheet = 2,
+        Alert = 3,
     };
 
     Window();
@@ -38,6 +40,8 @@ public:
 
     // Adds a view that stays above ordinary subviews (and above overlays of lower levels).
     void addOverlay(std::shared_ptr<View>, Level);
+    // Whether a sheet or an alert is up in this window.
+    bool hasModalOverlay() const;
 
     View* firstResponder() const { return m_firstResponder.lock().get(); }
     bool makeFirstResponder(View*);

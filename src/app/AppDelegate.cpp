@@ -6,7 +6,10 @@
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/RunLoop.h"
+#include "kit/media/AudioDevice.h"
 #include "kit/net/Reachability.h"
+#include "kit/render/Image.h"
+#include "kit/share/DesktopShareHandoff.h"
 #include "kit/share/ShareClient.h"
 #include "kit/store/Database.h"
 #include "kit/store/Paths.h"
@@ -63,10 +66,20 @@ kit::Value targetSettings(kit::ShareTarget target)
     return values;
 }
 
+// kit reads no setting itself: the deployment's choices for it are handed over here.
+void passSettingsToKit(const Settings& settings)
+{
+    kit::AudioDevice::setDefaultChoice(settings.nullAudio ? kit::AudioDevice::Choice::Null : kit::AudioDevice::Choice::System);
+    kit::Image::setResourcesDirectory(settings.resources);
+    if (!settings.urlOpener.empty())
+        kit::ShareClient::shared().setHandoff(std::make_shared<kit::DesktopShareHandoff>(std::vector<std::string> { settings.urlOpener }));
+}
+
 }
 
 std::shared_ptr<AppDelegate> AppDelegate::launch()
 {
+    passSettingsToKit(Settings::current());
     // The application speaks Simplified Chinese, and so does the platform in its own texts.
     kit::Localization::setLanguage(kit::Language::SimplifiedChinese);
     auto delegate = std::make_shared<AppDelegate>();

@@ -114,6 +114,9 @@ Settings Settings::fromSources(const std::map<std::string, std::string>& environ
     settings.share.wechatAppSecret = value("TAMSOLA_SHARE_WECHAT_APP_SECRET");
     settings.share.weiboAppKey = value("TAMSOLA_SHARE_WEIBO_APP_KEY");
     settings.share.weiboAppSecret = value("TAMSOLA_SHARE_WEIBO_APP_SECRET");
+    settings.nullAudio = value("TAMSOLA_AUDIO") == "null";
+    settings.urlOpener = value("TAMSOLA_URL_OPENER");
+    settings.resources = value("TAMSOLA_RESOURCES");
     for (const char* target : { "weibo", "qq_friend", "qq_zone", "wechat_timeline", "wechat_chat" }) {
         std::string key = "TAMSOLA_SHARE_";
         for (const char* c = target; *c; ++c)

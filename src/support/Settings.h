@@ -33,6 +33,9 @@ struct ShareCredentials {
 //   TAMSOLA_SHARE_WECHAT_APP_ID, TAMSOLA_SHARE_WECHAT_APP_SECRET,
 //   TAMSOLA_SHARE_WEIBO_APP_KEY, TAMSOLA_SHARE_WEIBO_APP_SECRET,
 //   TAMSOLA_SHARE_<TARGET>_URL (WEIBO, QQ_FRIEND, QQ_ZONE, WECHAT_TIMELINE, WECHAT_CHAT)
+//   TAMSOLA_AUDIO        "null": no sound device, whatever the machine has
+//   TAMSOLA_URL_OPENER   the program that opens share addresses (else xdg-open)
+//   TAMSOLA_RESOURCES    the resources folder (else the source tree's)
 // current() is what the application reads; the entry points and tests set it before launch.
 class Settings {
 public:
@@ -55,6 +58,9 @@ public:
     std::string home;
     kit::Size screenSize { 375, 667 };
     ShareCredentials share;
+    bool nullAudio { false };
+    std::string urlOpener;
+    std::string resources;
 };
 
 }

@@ -1,6 +1,8 @@
 #include "HomeTest.h"
 
+#include "app/AppDelegate.h"
 #include "home/MainViewController.h"
+#include "kit/render/Image.h"
 #include "kit/render/TextLayout.h"
 #include "kit/store/UserDefaults.h"
 #include "kit/ui/AlertView.h"
@@ -8,6 +10,9 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ViewRenderer.h"
+#include "kit/ui/Window.h"
 #include "models/Login.h"
 #include "models/Slider.h"
 #include "server/SampleArticles.h"
@@ -17,6 +22,7 @@
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
 #include "support/PhoneSizes.h"
+#include "support/RepaintCheck.h"
 
 using kit::f32;
 using kit::Rect;
@@ -191,6 +197,56 @@ TEST_P(ArticlePageAtEverySize, EveryLineOfEverySampleArticleLiesInsideItsRow)
             writeScreenshot(kit::format("article-end-%ldx%ld.png", static_cast<long>(size.width), static_cast<long>(size.height)));
         close();
     }
+}
+
+// The text scrolled under the translucent bar shows blurred: where the bar has nothing of its
+// own, neighbouring pixels differ little. Scrolling repaints as a whole repaint would, and a
+// change away from the bar leaves the bar's strip alone.
+TEST_P(ArticlePageAtEverySize, TextUnderTheTranslucentBarIsBlurred)
+{
+    const kit::Size size = GetParam();
+    showHomeAndSettle(size);
+    auto dic = kit::Value::dictionary();
+    for (auto& sample : standin::sampleArticles()) {
+        if (sample.title != "长恨歌 琵琶行")
+            continue;
+        dic.set("id", 1);
+        dic.set("title", sample.title);
+        dic.set("name", sample.author);
+        dic.set("content", sample.content);
+        dic.set("count", sample.count);
+    }
+    ASSERT_FALSE(dic["content"].isNil());
+    auto page = open(tamsola::Slider::initWithDic(dic));
+    ASSERT_TRUE(navigation()->navigationBar()->isTranslucent());
+    kit::Window& window = *app().window;
+    RepaintCheck check(window);
+    // Between the back button and the right edge, above the bar's bottom line: the largest step
+    // from one pixel to the next, in any colour channel, as lines of text pass under the bar.
+    int largestStep = 0;
+    for (int step = 1; step <= 12; ++step) {
+        page->tableView->setContentOffset({ 0, 25.0 * step });
+        driver().layout();
+        EXPECT_EQ(check.repaintAndCompare(), "") << "step " << step;
+        auto shot = kit::ViewRenderer::snapshot(window);
+        for (int y = 2 * 22; y < 2 * 62; ++y) {
+            for (int x = int(2 * size.width * 0.72); x < int(2 * size.width * 0.96); ++x) {
+                uint32_t a = shot->pixelAt(x, y), b = shot->pixelAt(x + 1, y);
+                for (int c = 0; c < 24; c += 8)
+                    largestStep = std::max(largestStep, std::abs(int((a >> c) & 0xFF) - int((b >> c) & 0xFF)));
+            }
+        }
+    }
+    writeScreenshot(kit::format("article-under-bar-%ldx%ld.png", static_cast<long>(size.width), static_cast<long>(size.height)));
+    EXPECT_LE(largestStep, 3);
+
+    // The round start button goes away: the bar's strip is not painted again.
+    ASSERT_TRUE(page->cir);
+    page->cir->setHidden(true);
+    EXPECT_EQ(check.repaintAndCompare(), "");
+    EXPECT_GT(check.paintedShare(), 0);
+    EXPECT_LT(check.paintedShare(), 64 / size.height);
+    close();
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, ArticlePageAtEverySize, testing::ValuesIn(kit::Screen::phoneSizes), tamsola::test::screenSizeName);

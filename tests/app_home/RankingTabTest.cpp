@@ -1,8 +1,10 @@
 #include "HomeTest.h"
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 
+#include "app/AppDelegate.h"
 #include "home/MainViewController.h"
 #include "home/RankTableViewCell.h"
 #include "kit/core/NotificationCenter.h"
@@ -13,10 +15,14 @@
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/RefreshFooter.h"
 #include "kit/ui/RefreshHeader.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/ViewRenderer.h"
+#include "kit/ui/Window.h"
 #include "models/Login.h"
 #include "support/AddColor.h"
 #include "support/Notifications.h"
 #include "support/PerfectNetworkHandler.h"
+#include "support/PhoneSizes.h"
 #include "support/StarRatingView.h"
 
 using standin::Fault;
@@ -344,6 +350,44 @@ TEST_F(RankingTabTest, RowsAtTheFourScreenSizes)
     EXPECT_EQ(RankTableViewCell::layoutIndexForScreen({ 414, 736 }), 2u);
     EXPECT_EQ(RankTableViewCell::layoutIndexForScreen({ 375, 812 }), 0u);
 }
+
+// After a pull-down with rows the table has single-line separators, and a table draws them above
+// its cells' content: the 0.5-point separator shows over each row's own 1-point line.
+class RankingSeparatorsAtEverySize : public RankingTabTest, public testing::WithParamInterface<kit::Size> { };
+
+TEST_P(RankingSeparatorsAtEverySize, PullDownShowsTheSeparatorsOverTheRowsLines)
+{
+    kit::Size screen = GetParam();
+    showRanking(screen, "false");
+    auto& table = *home->rankTableView;
+    // The last device pixel row of each of the first rows, in the middle of the screen.
+    auto bottomPixels = [&] {
+        auto shot = kit::ViewRenderer::snapshot(*app().window);
+        std::vector<uint32_t> pixels;
+        for (long index = 0; index < 3; ++index) {
+            auto cell = row(index);
+            EXPECT_NE(cell, nullptr);
+            if (!cell)
+                continue;
+            kit::Rect inWindow = cell->convertRect(cell->bounds(), nullptr);
+            pixels.push_back(shot->pixelAt(int(screen.width), int(std::lround(inWindow.maxY() * 2)) - 1) & 0xFFFFFF);
+        }
+        return pixels;
+    };
+    const uint32_t line = 0xD9D9D9;
+    EXPECT_EQ(bottomPixels(), std::vector<uint32_t>(3, line)) << "the first arrival shows the rows' own lines";
+
+    table.refreshHeader()->beginRefreshing();
+    driver().settle();
+    ASSERT_EQ(table.separatorStyle(), kit::TableViewCellSeparatorStyle::SingleLine);
+    writeScreenshot("ranking-pulled-" + tamsola::test::screenSizeName({ screen, 0 }) + ".png");
+    kit::Color separator = table.separatorColor();
+    uint32_t expected = uint32_t(std::lround(separator.red * 255)) << 16 | uint32_t(std::lround(separator.green * 255)) << 8
+        | uint32_t(std::lround(separator.blue * 255));
+    EXPECT_EQ(bottomPixels(), std::vector<uint32_t>(3, expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, RankingSeparatorsAtEverySize, testing::ValuesIn(kit::Screen::phoneSizes), tamsola::test::screenSizeName);
 
 TEST_F(RankingTabTest, ARecycledRowShowsOnlyItsNewPlace)
 {

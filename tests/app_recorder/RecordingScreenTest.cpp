@@ -108,6 +108,34 @@ TEST_F(RecorderTest, ConsentThenTakesMoveThroughReadyRecordingAndReviewing)
     EXPECT_EQ(screen->volumeSlider->value(), 0.4);
 }
 
+// The footer's first control goes home and must not look like the volume control beside the
+// slider: its artwork is a house (symmetric left to right), the loudspeaker's is not.
+TEST_F(RecorderTest, HomeControlIsDrawnAsAHouseNotALoudspeaker)
+{
+    open({ 375, 667 });
+    writeScreenshot("recorder-footer-375x667.png");
+    auto home = screen->volume->myImageView->image();
+    auto loudspeaker = kit::Image::named("icon_volume");
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(loudspeaker);
+    ASSERT_EQ(home->pixelWidth(), loudspeaker->pixelWidth());
+    ASSERT_EQ(home->pixelHeight(), loudspeaker->pixelHeight());
+    const int width = home->pixelWidth(), height = home->pixelHeight();
+    long differing = 0, asymmetric = 0, inked = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel = home->pixelAt(x, y);
+            differing += pixel != loudspeaker->pixelAt(x, y);
+            inked += (pixel >> 24) > 128;
+            uint32_t mirrored = home->pixelAt(width - 1 - x, y);
+            asymmetric += std::abs(int(pixel >> 24) - int(mirrored >> 24)) > 64;
+        }
+    }
+    EXPECT_GT(differing, width * height / 10);
+    EXPECT_GT(inked, width * height / 4);
+    EXPECT_LT(asymmetric, width * height / 100);
+}
+
 TEST_F(RecorderTest, OutputGoesToTheLoudspeakerUnlessHeadphonesAreIn)
 {
     struct Case {

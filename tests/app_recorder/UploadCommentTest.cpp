@@ -273,9 +273,20 @@ TEST_F(UploadTest, CommentEditorLimitsTheTextToFiftyUnits)
         type(c.next);
         EXPECT_EQ(editor->text(), c.kept);
         EXPECT_EQ(visibleAlertText(), c.notice ? "提示|字符个数不能大于50|确定" : "");
-        if (c.notice)
-            tapAlertButton("确定");
+        if (!c.notice)
+            continue;
+        // The alert is modal: further keys reach nobody, so they neither edit the text behind
+        // it nor stack more alerts.
+        type("好好好好好");
+        kit::Window::keyWindow()->sendBackspace();
+        kit::Window::keyWindow()->sendReturn();
+        EXPECT_EQ(kit::AlertView::pendingAlerts().size(), 1u);
+        EXPECT_EQ(editor->text(), c.kept);
+        tapAlertButton("确定");
+        EXPECT_TRUE(editor->isFirstResponder());
     }
+    kit::Window::keyWindow()->sendBackspace();
+    EXPECT_EQ(editor->text(), repeat("a", 48));
 }
 
 TEST_F(UploadTest, CommentIsPostedWithItsReadingAndTheScreenGoesHome)

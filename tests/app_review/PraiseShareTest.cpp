@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include "app/AppDelegate.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/net/Url.h"
 #include "kit/share/RecordingShareHandoff.h"
@@ -9,6 +10,9 @@
 #include "kit/share/ShareSheet.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Window.h"
 #include "models/Login.h"
 #include "review/RecReadInViewController.h"
 #include "support/ImageButtonView.h"
@@ -232,7 +236,8 @@ TEST_F(PraiseShareTest, ShareOffersTheReadingsPageWithTheReadersNameAndReportsTh
         tapView(*page->shareButton);
         auto sheets = driver().viewsOfType<kit::ShareSheet>();
         ASSERT_EQ(sheets.size(), 1u);
-        EXPECT_EQ(sheets.front()->superview(), page->view().get());
+        EXPECT_EQ(sheets.front()->superview(), app().window.get());
+        EXPECT_EQ(sheets.front()->frame(), app().window->bounds());
         EXPECT_EQ(sheets.front()->targets().size(), 5u);
         writeScreenshot("share-sheet-375x667.png");
         tap(kit::shareTargetTitle(c.target));
@@ -256,6 +261,31 @@ TEST_F(PraiseShareTest, ShareOffersTheReadingsPageWithTheReadersNameAndReportsTh
     settle();
     EXPECT_EQ(visibleAlertText(), "");
     EXPECT_EQ(handoff->addresses().size(), 2u);
+}
+
+// The share sheet is modal over the whole window: the bar's share and back buttons under it are
+// out of reach (a tap there lands on the dimmed cover, which cancels), keys reach nobody, and a
+// second sheet can only come from a tap after the first is gone.
+TEST_F(PraiseShareTest, ShareSheetIsModalOverTheWholeWindow)
+{
+    signIn({ 375, 667 }, "false");
+    auto handoff = std::make_shared<kit::RecordingShareHandoff>();
+    kit::ShareClient::shared().setHandoff(handoff);
+    open(entry(10));
+    auto back = navigation()->navigationBar()->backButton();
+    ASSERT_TRUE(back);
+    size_t depth = navigation()->viewControllers().size();
+    for (const kit::View* under : { static_cast<const kit::View*>(page->shareButton.get()), static_cast<const kit::View*>(back.get()) }) {
+        tapView(*page->shareButton);
+        ASSERT_EQ(driver().viewsOfType<kit::ShareSheet>().size(), 1u);
+        tapView(*under);
+        settle();
+        EXPECT_TRUE(driver().viewsOfType<kit::ShareSheet>().empty());
+        EXPECT_EQ(navigation()->viewControllers().size(), depth);
+        EXPECT_EQ(topController(), page);
+    }
+    EXPECT_TRUE(handoff->addresses().empty());
+    EXPECT_EQ(visibleAlertText(), "");
 }
 
 TEST_F(PraiseShareTest, ShareTextLeavesOutWhatTheReaderLacks)

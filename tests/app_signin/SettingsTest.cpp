@@ -33,3 +33,17 @@ TEST(Settings, EnvironmentWinsOverTheFileAndSharingDefaultsEmpty)
 
     EXPECT_EQ(Settings::fromSources({ { "TAMSOLA_SCREEN", "big" } }, "").screenSize, (kit::Size { 375, 667 }));
 }
+
+TEST(Settings, KitSettingsAreTheApplicationsToRead)
+{
+    auto read = Settings::fromSources({ { "TAMSOLA_AUDIO", "null" }, { "TAMSOLA_URL_OPENER", "/opt/bin/opener" } },
+        "TAMSOLA_RESOURCES=/opt/tamsola/resources\n");
+    EXPECT_TRUE(read.nullAudio);
+    EXPECT_EQ(read.urlOpener, "/opt/bin/opener");
+    EXPECT_EQ(read.resources, "/opt/tamsola/resources");
+
+    auto unset = Settings::fromSources({ { "TAMSOLA_AUDIO", "sdl" } }, "");
+    EXPECT_FALSE(unset.nullAudio);
+    EXPECT_EQ(unset.urlOpener, "");
+    EXPECT_EQ(unset.resources, "");
+}

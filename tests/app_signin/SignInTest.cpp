@@ -25,6 +25,7 @@
 #include "signin/LoginViewController.h"
 #include "signin/RememberedAccounts.h"
 #include "support/AppFixture.h"
+#include "support/PhoneSizes.h"
 
 using kit::Value;
 using standin::Fault;
@@ -193,6 +194,43 @@ TEST_F(SignInTest, FirstSignInStoresTheAccountAndPushesHomeWithoutAnimation)
         EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
     expectNoSecretsAnywhere({ "123456" });
 }
+
+// Someone with only a pointer signs in through the on-screen keyboard, tapping its keys by their
+// titles: letters, the digits page and back, delete; the server receives what was tapped.
+class SignInWithTheKeyboardAtEverySize : public SignInTest, public testing::WithParamInterface<kit::Size> { };
+
+TEST_P(SignInWithTheKeyboardAtEverySize, KeysTypeTheAccountAndThePassword)
+{
+    launch(GetParam());
+    auto login = screen();
+    const std::string size = tamsola::test::screenSizeName({ GetParam(), 0 });
+    driver().tapView(*login->username);
+    advance(1);
+    for (const char* key : { "s", "123", "1", "0", "0", "7", "⌫", "1" })
+        tap(key);
+    EXPECT_EQ(login->username->text(), "s1001");
+    writeScreenshot("keyboard-digits-" + size + ".png");
+    tap("ABC");
+    writeScreenshot("keyboard-letters-" + size + ".png");
+    tap("换行");
+    advance(1);
+    EXPECT_FALSE(login->username->isFirstResponder());
+
+    driver().tapView(*login->password);
+    advance(1);
+    ASSERT_TRUE(login->password->isFirstResponder());
+    for (const char* key : { "123", "1", "2", "3", "4", "5", "6" })
+        tap(key);
+    tapSignIn();
+    settle();
+    ASSERT_TRUE(home());
+    auto received = server().receivedRequests("/api/login.json");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].field("user_id"), "s1001");
+    EXPECT_EQ(received[0].field("password"), "123456");
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, SignInWithTheKeyboardAtEverySize, testing::ValuesIn(kit::Screen::phoneSizes), tamsola::test::screenSizeName);
 
 TEST_F(SignInTest, RefusedAndFailedSignInsShowTheirAlertAndStoreNothing)
 {

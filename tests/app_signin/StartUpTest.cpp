@@ -2,7 +2,9 @@
 
 #include "app/AppDelegate.h"
 #include "kit/core/NotificationCenter.h"
+#include "kit/media/AudioDevice.h"
 #include "kit/render/Image.h"
+#include "kit/share/DesktopShareHandoff.h"
 #include "kit/share/ShareClient.h"
 #include "kit/store/Database.h"
 #include "kit/store/Files.h"
@@ -24,6 +26,7 @@
 #include "support/AppFixture.h"
 #include "support/Notifications.h"
 #include "support/PhoneSizes.h"
+#include "support/Settings.h"
 
 using kit::NetworkStatus;
 using kit::Rect;
@@ -79,6 +82,25 @@ TEST_F(StartUpTest, LaunchBuildsTheWindowAfterTheOneSecondPause)
     EXPECT_EQ(share.appKey(), "") << "no credentials unless the settings give them";
     EXPECT_EQ(share.settings(kit::ShareTarget::Weibo)["redirect_uri"].text(), serverUrl());
     EXPECT_EQ(share.settings(kit::ShareTarget::QQZone)["auth_type"].text(), "both");
+}
+
+// kit reads no setting of its own: what the deployment says about sound, the URL opener and the
+// resources folder reaches kit through the application at launch.
+TEST_F(StartUpTest, LaunchHandsTheKitSettingsToKit)
+{
+    auto settings = tamsola::Settings::current();
+    settings.urlOpener = "/opt/bin/opener";
+    settings.resources = TAMSOLA_SOURCE_DIR "/resources";
+    settings.nullAudio = true;
+    tamsola::Settings::setCurrent(settings);
+    launch();
+    auto handoff = std::dynamic_pointer_cast<kit::DesktopShareHandoff>(kit::ShareClient::shared().handoff());
+    ASSERT_TRUE(handoff);
+    EXPECT_EQ(handoff->opener(), std::vector<std::string> { "/opt/bin/opener" });
+    EXPECT_EQ(kit::Image::resourcesDirectory(), TAMSOLA_SOURCE_DIR "/resources");
+    EXPECT_EQ(kit::AudioDevice::createDefault()->name(), "null");
+    kit::ShareClient::shared().setHandoff(nullptr);
+    kit::Image::setResourcesDirectory({});
 }
 
 class SignInScreenAtEverySize : public StartUpTest, public testing::WithParamInterface<kit::Size> { };

@@ -130,26 +130,32 @@ TEST_F(SdlAudioDeviceTest, StreamsAFileThatArrivesSlowerThanItPlays)
         ASSERT_EQ(played[i], static_cast<int64_t>(i));
 }
 
-TEST_F(SdlAudioDeviceTest, DefaultDeviceFollowsTheEnvironment)
+// The device is the application's choice; an audio setting left in the environment changes
+// nothing in kit.
+TEST_F(SdlAudioDeviceTest, DefaultDeviceFollowsTheChoiceNotTheEnvironment)
 {
     struct Case {
-        const char* audio;
+        AudioDevice::Choice choice;
+        const char* environment;
         const char* driver;
         const char* device;
     };
     const Case cases[] = {
-        { "null", "dummy", "null" },
-        { nullptr, "dummy", "sdl:dummy" },
-        { "", "disk", "sdl:disk" },
+        { AudioDevice::Choice::Null, nullptr, "dummy", "null" },
+        { AudioDevice::Choice::System, "null", "dummy", "sdl:dummy" },
+        { AudioDevice::Choice::System, nullptr, "disk", "sdl:disk" },
     };
     for (auto& c : cases) {
-        if (c.audio)
-            setenv("TAMSOLA_AUDIO", c.audio, 1);
+        if (c.environment)
+            setenv("TAMSOLA_AUDIO", c.environment, 1);
         else
             unsetenv("TAMSOLA_AUDIO");
         setenv("SDL_AUDIODRIVER", c.driver, 1);
+        EXPECT_EQ(AudioDevice::createDefault(c.choice)->name(), c.device) << c.driver;
+        AudioDevice::setDefaultChoice(c.choice);
         EXPECT_EQ(AudioDevice::createDefault()->name(), c.device) << c.driver;
     }
+    AudioDevice::setDefaultChoice(AudioDevice::Choice::System);
     unsetenv("TAMSOLA_AUDIO");
 }
 

@@ -103,12 +103,11 @@ TEST_F(DesktopShareHandoffTest, SuccessOnlyWhenTheOpenerRanAndExitedZero)
     }
 }
 
-TEST(DesktopShareHandoffDefaults, OpenerComesFromTheEnvironment)
+TEST(DesktopShareHandoffDefaults, OpenerIsXdgOpenUnlessTheApplicationGivesOne)
 {
-    unsetenv("TAMSOLA_URL_OPENER");
-    EXPECT_EQ(DesktopShareHandoff().opener(), std::vector<std::string> { "xdg-open" });
     setenv("TAMSOLA_URL_OPENER", "/opt/bin/my opener", 1);
-    EXPECT_EQ(DesktopShareHandoff().opener(), std::vector<std::string> { "/opt/bin/my opener" });
+    EXPECT_EQ(DesktopShareHandoff().opener(), std::vector<std::string> { "xdg-open" });
+    EXPECT_EQ(DesktopShareHandoff({ "/opt/bin/my opener" }).opener(), std::vector<std::string> { "/opt/bin/my opener" });
     unsetenv("TAMSOLA_URL_OPENER");
 }
 

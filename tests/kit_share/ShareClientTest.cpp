@@ -6,6 +6,8 @@
 #include "kit/share/ShareSheet.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/Window.h"
 
 using namespace kit;
 
@@ -115,6 +117,7 @@ TEST_F(ShareClientTest, RegistrationKeepsTheTargetsAndTheirSettings)
     EXPECT_TRUE(client.settings(ShareTarget::QQZone).isNil()) << "no longer registered";
 }
 
+// Over a view that lies in no window, the sheet covers the view.
 TEST_F(ShareClientTest, SheetListsTheRegisteredTargetsOverTheView)
 {
     auto sheet = client.showShareSheet(page, parameters, recorder());
@@ -130,6 +133,45 @@ TEST_F(ShareClientTest, SheetListsTheRegisteredTargetsOverTheView)
     EXPECT_DOUBLE_EQ(panel.origin.y + panel.size.height, 480);
     EXPECT_DOUBLE_EQ(panel.size.width, 320);
     EXPECT_TRUE(reports.empty());
+}
+
+// In a window the sheet is modal, as the platform's: it covers the whole window above the
+// keyboard, a touch anywhere outside its panel (the bar above the page included) cancels it,
+// and keys reach nobody while it is up.
+TEST_F(ShareClientTest, SheetInAWindowIsModalOverTheWholeWindow)
+{
+    auto window = make<Window>(Rect { 0, 0, 320, 480 });
+    window->makeKeyAndVisible();
+    page->setFrame({ 0, 64, 320, 416 });
+    window->addSubview(page);
+    auto bar = make<Button>(ButtonType::Custom);
+    bar->setFrame({ 260, 20, 60, 44 });
+    int barTaps = 0;
+    bar->addTarget(ControlEvent::TouchUpInside, [&](Control&) { ++barTaps; });
+    window->addSubview(bar);
+    auto field = make<TextField>(Rect { 20, 100, 200, 40 });
+    page->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+
+    auto sheet = client.showShareSheet(page, parameters, recorder());
+    window->layoutPass();
+    EXPECT_EQ(sheet->superview(), window.get());
+    EXPECT_EQ(sheet->frame(), window->bounds());
+    EXPECT_EQ(window->subviews().back(), sheet);
+    EXPECT_TRUE(window->hasModalOverlay());
+    window->sendText("x");
+    window->sendReturn();
+    EXPECT_EQ(field->text(), "");
+
+    window->sendTouch(TouchPhase::Began, { 290, 42 }, 0);
+    window->sendTouch(TouchPhase::Ended, { 290, 42 }, 0.1);
+    settle();
+    EXPECT_EQ(barTaps, 0);
+    EXPECT_EQ(states(), std::vector<ShareState> { ShareState::Cancel });
+    EXPECT_EQ(sheet->superview(), nullptr);
+    EXPECT_FALSE(window->hasModalOverlay());
+    window->sendText("x");
+    EXPECT_EQ(field->text(), "x");
 }
 
 TEST_F(ShareClientTest, ChoosingATargetReportsBeginThenTheHandOff)

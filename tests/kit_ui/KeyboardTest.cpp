@@ -5,6 +5,8 @@
 
 #include "kit/core/NotificationCenter.h"
 #include "kit/ui/Keyboard.h"
+#include "kit/ui/KeyboardKey.h"
+#include "kit/ui/KeyboardView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextFieldDelegate.h"
 #include "kit/ui/TextView.h"
@@ -119,6 +121,68 @@ TEST_F(KeyboardTest, FocusAskedBeforeTheViewIsOnScreenHappensWhenItArrives)
     editor->removeFromSuperview();
     EXPECT_EQ(window->firstResponder(), nullptr);
     EXPECT_EQ(events.back(), Keyboard::willHideNotification);
+}
+
+// The on-screen keyboard types by itself: its keys, tapped where they are, type into the field
+// with focus, through both pages, shift, delete, space and return.
+TEST_F(KeyboardTest, KeysTypeIntoTheFieldWithFocus)
+{
+    auto delegate = std::make_shared<FieldDelegate>();
+    auto field = make<TextField>(Rect { 20, 100, 200, 40 });
+    field->setDelegate(delegate);
+    window->addSubview(field);
+    tap({ 50, 120 });
+    advance(Keyboard::animationDuration);
+    std::shared_ptr<KeyboardView> keyboard;
+    for (auto& view : window->subviews()) {
+        if (auto found = std::dynamic_pointer_cast<KeyboardView>(view))
+            keyboard = found;
+    }
+    ASSERT_TRUE(keyboard);
+    window->layoutPass();
+    auto titles = [&] {
+        std::vector<std::string> shown;
+        for (auto& key : keyboard->keys())
+            shown.push_back(key->visibleText());
+        return shown;
+    };
+    auto press = [&](const std::string& title) {
+        for (auto& key : keyboard->keys()) {
+            if (key->visibleText() == title) {
+                EXPECT_TRUE(keyboard->bounds().contains(key->frame().center())) << title;
+                tap(key->convertToWindow(key->bounds().center()));
+                window->layoutPass();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no key " << title;
+    };
+    EXPECT_EQ(titles(), (std::vector<std::string> { "q", "w", "e", "r", "t", "y", "u", "i", "o", "p", "a", "s", "d", "f", "g", "h", "j", "k", "l", "⇧", "z", "x", "c", "v", "b", "n", "m", "⌫", "123", "空格", "换行" }));
+
+    struct Step {
+        std::vector<std::string> keys;
+        std::string text;
+    };
+    const Step steps[] = {
+        { { "s", "123", "1", "0", "0", "1" }, "s1001" },
+        { { "⌫", "⌫" }, "s10" },
+        { { "ABC", "⇧", "T", "a", "空格", "⇧", "⇧", "b" }, "s10Ta b" },
+        { { "123", "@", "-", "\"", "ABC", "z" }, "s10Ta b@-\"z" },
+    };
+    for (auto& step : steps) {
+        for (auto& key : step.keys)
+            press(key);
+        EXPECT_EQ(field->text(), step.text);
+    }
+    press("123");
+    EXPECT_EQ(keyboard->page(), KeyboardView::Page::Digits);
+    auto digits = titles();
+    EXPECT_EQ(std::vector<std::string>(digits.begin(), digits.begin() + 10),
+        (std::vector<std::string> { "1", "2", "3", "4", "5", "6", "7", "8", "9", "0" }));
+    EXPECT_EQ(digits.back(), "换行");
+    press("换行");
+    EXPECT_EQ(delegate->returns, 1);
+    EXPECT_FALSE(field->isFirstResponder());
 }
 
 }

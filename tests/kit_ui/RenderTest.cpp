@@ -525,6 +525,20 @@ TEST(ImageTest, EveryNamedImageTheApplicationUsesLoads)
     EXPECT_FALSE(Image::named("../fonts"));
 }
 
+// The resources folder is the one the application gives; a setting left in the environment
+// changes nothing in kit.
+TEST(ImageTest, ResourcesFolderIsTheOneTheApplicationGives)
+{
+    const std::string sourceTree = Image::resourcesDirectory();
+    setenv("TAMSOLA_RESOURCES", "/nonexistent", 1);
+    EXPECT_EQ(Image::resourcesDirectory(), sourceTree);
+    Image::setResourcesDirectory("/opt/tamsola/resources");
+    EXPECT_EQ(Image::resourcesDirectory(), "/opt/tamsola/resources");
+    Image::setResourcesDirectory({});
+    EXPECT_EQ(Image::resourcesDirectory(), sourceTree);
+    unsetenv("TAMSOLA_RESOURCES");
+}
+
 // Rounded rectangles and their borders repeat row after row and are painted through kept masks:
 // at any scale and wherever they fall within a pixel, they land where filling and stroking their
 // path directly would put them, and a second one at the same place paints the same.

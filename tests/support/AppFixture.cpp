@@ -88,6 +88,7 @@ void AppFixture::SetUp()
     tamsola::Settings settings;
     settings.serverBaseUrl = serverUrl();
     settings.home = m_home;
+    settings.nullAudio = true;
     tamsola::Settings::setCurrent(settings);
 
     kit::Log::setSink([log = m_log](const std::string& line) {
