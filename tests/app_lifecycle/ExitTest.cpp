@@ -23,6 +23,10 @@
 #include "support/AppFixture.h"
 #include "support/TemporaryFolder.h"
 
+#include "bench/XServer.h"
+
+#include <X11/Xlib.h>
+
 // The application quits, as a process, while the server holds one transfer of each kind: at the
 // end of a driver script, on SIGTERM (to the driver and to the application itself) and when its
 // run ends as it does when the window is closed. Every way ends the application in order: exit
@@ -37,7 +41,8 @@ enum class Quit {
     ScriptEnd, // the driver's script ends
     DriverSignal, // SIGTERM to the driver while it idles
     AppSignal, // SIGTERM to the application
-    AppRunEnd, // the application's run time is over: the run loop ends as on a window close
+    AppRunEnd, // the application's run time is over
+    WindowClose, // the application's window is closed, under a virtual X server
 };
 
 const char* quitName(Quit quit)
@@ -47,6 +52,7 @@ const char* quitName(Quit quit)
     case Quit::DriverSignal: return "DriverSigterm";
     case Quit::AppSignal: return "AppSigterm";
     case Quit::AppRunEnd: return "AppRunEnd";
+    case Quit::WindowClose: return "WindowClose";
     }
     return "?";
 }
@@ -109,8 +115,8 @@ std::string caseName(const testing::TestParamInfo<std::pair<Case, Quit>>& info)
 std::vector<std::pair<Case, Quit>> allCases()
 {
     const Case cases[] = {
-        { "JsonGet", "/api/articles.json", signIn, { Quit::ScriptEnd, Quit::DriverSignal, Quit::AppSignal, Quit::AppRunEnd } },
-        { "Picture", "/uploads/covers/*", signIn, { Quit::ScriptEnd, Quit::DriverSignal, Quit::AppSignal, Quit::AppRunEnd } },
+        { "JsonGet", "/api/articles.json", signIn, { Quit::ScriptEnd, Quit::DriverSignal, Quit::AppSignal, Quit::AppRunEnd, Quit::WindowClose } },
+        { "Picture", "/uploads/covers/*", signIn, { Quit::ScriptEnd, Quit::DriverSignal, Quit::AppSignal, Quit::AppRunEnd, Quit::WindowClose } },
         { "MusicPreview", "/uploads/music/*", toMusic + "tap \"春江花月\"\nwait 1\n", { Quit::ScriptEnd, Quit::DriverSignal } },
         { "StreamedReading", "/uploads/readings/*",
             signIn + "tap \"推荐朗读\"\nsettle\ntap \"悯农--李绅\"\nsettle\nwait 1\ntap-image icon_start\nwait 1\n",
@@ -204,6 +210,42 @@ std::string readText(const std::string& path)
     return text.str();
 }
 
+// Asks the top-level window named `title` to close, as a window manager does when its close
+// button is pressed (WM_DELETE_WINDOW). False while there is no such window.
+bool closeWindow(const std::string& display, const char* title)
+{
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return false;
+    Window root = DefaultRootWindow(x);
+    Window rootReturn, parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool sent = false;
+    if (XQueryTree(x, root, &rootReturn, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !sent; ++i) {
+            char* name = nullptr;
+            if (XFetchName(x, children[i], &name) && name && std::string(name) == title) {
+                XEvent event {};
+                event.xclient.type = ClientMessage;
+                event.xclient.window = children[i];
+                event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+                event.xclient.format = 32;
+                event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+                event.xclient.data.l[1] = CurrentTime;
+                sent = XSendEvent(x, children[i], False, NoEventMask, &event) != 0;
+            }
+            if (name)
+                XFree(name);
+        }
+        if (children)
+            XFree(children);
+    }
+    XSync(x, False);
+    XCloseDisplay(x);
+    return sent;
+}
+
 bool waitFor(const std::function<bool()>& condition, Child& child, double bound = 120)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(bound);
@@ -286,11 +328,26 @@ TEST_P(ExitTest, EndsInOrderWithATransferHeld)
             args.insert(args.end(), { "--run-for", "3" });
     }
 
+    std::optional<bench::XServer> xServer;
+    if (quit == Quit::WindowClose) {
+        xServer.emplace("800x1400x24");
+        if (!xServer->running())
+            GTEST_SKIP() << "no Xvfb";
+        environment.push_back({ "DISPLAY", xServer->display() });
+        environment.push_back({ "SDL_VIDEODRIVER", "x11" });
+        // No session bus: nothing may start one on the display's behalf.
+        environment.push_back({ "DBUS_SESSION_BUS_ADDRESS", "disabled:" });
+    }
+
     Child child(args, environment, output);
     if (quit == Quit::DriverSignal || quit == Quit::AppSignal) {
         bool reached = waitFor([&] { return (!*c.held || heldRequestArrived(c.held)) && (quit == Quit::AppSignal || fs::exists(ready)); }, child);
         ASSERT_TRUE(reached) << readText(output);
         child.signal(SIGTERM);
+    }
+    if (quit == Quit::WindowClose) {
+        bool closed = waitFor([&] { return heldRequestArrived(c.held) && closeWindow(xServer->display(), "Tamsola"); }, child);
+        ASSERT_TRUE(closed) << readText(output);
     }
     auto status = child.wait(180);
     std::string printed = readText(output);
