@@ -28,8 +28,8 @@
 #include <X11/Xlib.h>
 
 // The application quits, as a process, while the server holds one transfer of each kind: at the
-// end of a driver script, on SIGTERM (to the driver and to the application itself) and when its
-// run ends as it does when the window is closed. Every way ends the application in order: exit
+// end of a driver script, on SIGTERM (to the driver and to the application itself), when its run
+// time is over and when its window is closed. Every way ends the application in order: exit
 // status 0, no sanitizer report, queued writes on disk, no temporary file of a write left, and a
 // take's WAV sizes right.
 
@@ -325,7 +325,7 @@ TEST_P(ExitTest, EndsInOrderWithATransferHeld)
         writeAccountFile(home);
         args = { TAMSOLA_APP_PATH };
         if (quit == Quit::AppRunEnd)
-            args.insert(args.end(), { "--run-for", "3" });
+            args.insert(args.end(), { "--run-for", "6" });
     }
 
     std::optional<bench::XServer> xServer;
