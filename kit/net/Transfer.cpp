@@ -11,10 +11,13 @@ namespace kit {
 
 namespace {
 
+// The transfers in flight. Never destroyed: the application cancels every transfer when it ends,
+// and anything that still cancels one after that, even from a destructor at exit, finds the
+// registry there and empty.
 std::map<uint64_t, std::unique_ptr<Transfer>>& registry()
 {
-    static std::map<uint64_t, std::unique_ptr<Transfer>> transfers;
-    return transfers;
+    static auto* transfers = new std::map<uint64_t, std::unique_ptr<Transfer>>();
+    return *transfers;
 }
 
 uint64_t g_nextId { 1 };
@@ -91,8 +94,11 @@ void Transfer::finishTransfer(uint64_t id)
     auto it = registry().find(id);
     if (it == registry().end())
         return;
+    // Out of the registry first: the handlers may hold what cancels other transfers as it goes.
+    auto transfer = std::move(it->second);
     registry().erase(it);
     net::NetworkActivity::end();
+    transfer.reset();
 }
 
 void Transfer::cancel(uint64_t id)
@@ -105,11 +111,10 @@ void Transfer::cancel(uint64_t id)
 
 void Transfer::cancelAll()
 {
-    std::vector<uint64_t> ids;
-    for (auto& [id, transfer] : registry())
-        ids.push_back(id);
-    for (auto id : ids)
-        cancel(id);
+    // What a cancelled transfer's handlers held may cancel or start others as it goes: repeat
+    // until none is left.
+    while (!registry().empty())
+        cancel(registry().begin()->first);
 }
 
 void Transfer::deliverResponse(uint64_t id, URLResponse response)

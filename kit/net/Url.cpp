@@ -57,13 +57,21 @@ void appendEscape(std::string& out, unsigned char c)
     out += digits[c & 15];
 }
 
+enum class Escapes {
+    Escape,
+    Keep,
+};
+
 template<typename Keep>
-std::string escapeWith(std::string_view text, Keep keep)
+std::string escapeWith(std::string_view text, Keep keep, Escapes escapes = Escapes::Escape)
 {
     std::string out;
     out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (keep(c))
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        bool startsEscape = escapes == Escapes::Keep && c == '%' && i + 2 < text.size() && isHexDigit(static_cast<unsigned char>(text[i + 1]))
+            && isHexDigit(static_cast<unsigned char>(text[i + 2]));
+        if (startsEscape || keep(c))
             out += static_cast<char>(c);
         else
             appendEscape(out, c);
@@ -90,17 +98,27 @@ bool splitAuthority(std::string_view url, std::string_view& scheme, std::string_
     return true;
 }
 
-}
-
-std::string escapeAddress(std::string_view text)
+std::string escapeAddressWith(std::string_view text, Escapes escapes)
 {
     // The brackets of an IPv6 host stay: they are what delimits it.
     std::string_view scheme, authority;
     if (!splitAuthority(text, scheme, authority) || authority.find('[') == std::string_view::npos)
-        return escapeWith(text, isLegalInAddress);
+        return escapeWith(text, isLegalInAddress, escapes);
     size_t authorityEnd = static_cast<size_t>(authority.data() - text.data()) + authority.size();
     auto isLegalInAuthority = [](unsigned char c) { return c == '[' || c == ']' || isLegalInAddress(c); };
-    return escapeWith(text.substr(0, authorityEnd), isLegalInAuthority) + escapeWith(text.substr(authorityEnd), isLegalInAddress);
+    return escapeWith(text.substr(0, authorityEnd), isLegalInAuthority, escapes) + escapeWith(text.substr(authorityEnd), isLegalInAddress, escapes);
+}
+
+}
+
+std::string escapeAddress(std::string_view text)
+{
+    return escapeAddressWith(text, Escapes::Escape);
+}
+
+std::string escapeAddressOnce(std::string_view text)
+{
+    return escapeAddressWith(text, Escapes::Keep);
 }
 
 std::string escapeComponent(std::string_view text)

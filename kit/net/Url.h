@@ -13,6 +13,12 @@ namespace kit::net {
 // This is what a whole address built from parts (a search keyword, a relative path) goes through.
 std::string escapeAddress(std::string_view text);
 
+// The same escaping for a path or an address that may already be escaped, as servers hand them
+// out: a valid "%XX" escape stays as it is, and only a "%" that starts none becomes "%25" ("%zz"
+// gives "%25zz"), so that an escaped path and its raw form give one address, and escaping twice
+// changes nothing.
+std::string escapeAddressOnce(std::string_view text);
+
 // Percent-escapes one name or value for a query or a form body: everything but ASCII letters,
 // digits and "-", ".", "_", "~" becomes an escape (a space gives "%20").
 std::string escapeComponent(std::string_view text);

@@ -10,6 +10,7 @@
 #include "kit/core/Clock.h"
 #include "kit/core/RunLoop.h"
 #include "kit/render/Image.h"
+#include "kit/shell/QuitSignals.h"
 #include "kit/store/FileWriteQueue.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
@@ -22,8 +23,9 @@
 
 namespace kit {
 
-Driver::Driver(std::function<void()> launchApp)
+Driver::Driver(std::function<void()> launchApp, std::function<void()> endApp)
     : m_launchApp(std::move(launchApp))
+    , m_endApp(std::move(endApp))
     , m_settled([] { return true; })
     , m_clock(std::make_shared<ManualClock>())
 {
@@ -35,6 +37,7 @@ Driver::Driver(std::function<void()> launchApp)
 
 Driver::~Driver()
 {
+    end();
     AlertView::removeAll();
     RunLoop::main().reset();
 }
@@ -59,6 +62,15 @@ void Driver::launch()
         m_launchApp();
     RunLoop::main().advance(0);
     layout();
+}
+
+void Driver::end()
+{
+    if (!m_launched || m_ended)
+        return;
+    m_ended = true;
+    if (m_endApp)
+        m_endApp();
 }
 
 Window* Driver::window() const
@@ -240,7 +252,8 @@ void Driver::swipe(Point from, Point to, int steps, double seconds)
 bool Driver::letBackgroundWorkFinish()
 {
     auto& loop = RunLoop::main();
-    return loop.runUntil([this] { return m_settled() && RunLoop::main().pendingPosts() == 0 && FileWriteQueue::shared().isIdle(); }, m_realTimeout);
+    return loop.runUntil([this] { return QuitSignals::received() || (m_settled() && RunLoop::main().pendingPosts() == 0 && FileWriteQueue::shared().isIdle()); },
+        m_realTimeout);
 }
 
 void Driver::advance(double seconds)
@@ -255,11 +268,17 @@ void Driver::wait(double seconds)
     auto& loop = RunLoop::main();
     double end = loop.now() + std::max(0.0, seconds);
     letBackgroundWorkFinish();
-    while (loop.now() < end) {
+    while (loop.now() < end && !QuitSignals::received()) {
         loop.advanceTo(std::min(loop.now() + step, end));
         letBackgroundWorkFinish();
     }
     loop.advance(0);
+    layout();
+}
+
+void Driver::idle(double seconds)
+{
+    RunLoop::main().runUntil([] { return QuitSignals::received(); }, seconds);
     layout();
 }
 
@@ -454,6 +473,16 @@ bool Driver::runLine(const std::string& line, std::string& error)
         wait(numbers[0]);
         return true;
     }
+    if (command == "idle") {
+        if (!wantNumbers(1))
+            return false;
+        if (numbers[0] < 0) {
+            error = "negative idle";
+            return false;
+        }
+        idle(numbers[0]);
+        return true;
+    }
     if (command == "settle") {
         if (!wantArgs(0))
             return false;
@@ -510,10 +539,11 @@ bool Driver::runScript(std::istream& script, std::ostream& errors)
 {
     std::string line;
     int number = 0;
-    while (std::getline(script, line)) {
+    while (!QuitSignals::received() && std::getline(script, line)) {
         ++number;
         std::string error;
-        if (!runLine(line, error)) {
+        // A quit signal cuts a wait short: the script ends there, as it does at its last line.
+        if (!runLine(line, error) && !QuitSignals::received()) {
             errors << "line " << number << ": " << line << "\n  " << error << "\non screen:\n"
                    << screenDescription();
             return false;
@@ -522,7 +552,8 @@ bool Driver::runScript(std::istream& script, std::ostream& errors)
     return true;
 }
 
-int runDriverMain(int argc, char** argv, std::function<void()> launchApp, std::function<void(Driver&, const DriverArguments&)> configure)
+int runDriverMain(int argc, char** argv, std::function<void()> launchApp, std::function<void(Driver&, const DriverArguments&)> configure,
+    std::function<void()> endApp)
 {
     const char* usage = "usage: tamsola-drive [--screen WxH] [--server URL] [--home DIR] SCRIPT\n";
     DriverArguments arguments;
@@ -565,12 +596,14 @@ int runDriverMain(int argc, char** argv, std::function<void()> launchApp, std::f
         std::cerr << "cannot read " << scriptPath << "\n";
         return 2;
     }
-    Driver driver(std::move(launchApp));
+    Driver driver(std::move(launchApp), std::move(endApp));
     if (arguments.screen)
         driver.setScreenSize(*arguments.screen);
     if (configure)
         configure(driver, arguments);
+    QuitSignals signals;
     bool ok = driver.runScript(script, std::cerr);
+    driver.end();
     return ok ? 0 : 1;
 }
 

@@ -17,12 +17,15 @@ namespace kit {
 // would: finds views by their text, taps (through hit-testing), types into the first
 // responder, swipes, lets time pass, checks what is on screen and writes PNG screenshots.
 // Tests use it directly; `tamsola-drive` runs it from a plain-text script, one command a line:
-//   launch | tap "TEXT" | tap-at X Y | tap-image NAME [N] | type "TEXT" | wait SECONDS | settle | expect "TEXT" |
-//   expect-no "TEXT" | expect-alert "TEXT" | swipe X1 Y1 X2 Y2 | screenshot PATH
-// with `#` comments and `\n`, `\"`, `\\` inside quotes.
+//   launch | tap "TEXT" | tap-at X Y | tap-image NAME [N] | type "TEXT" | wait SECONDS | idle SECONDS | settle |
+//   expect "TEXT" | expect-no "TEXT" | expect-alert "TEXT" | swipe X1 Y1 X2 Y2 | screenshot PATH
+// with `#` comments and `\n`, `\"`, `\\` inside quotes. A quit signal (see QuitSignals) cuts a
+// wait short and ends the script there, as its last line would.
 class Driver {
 public:
-    explicit Driver(std::function<void()> launchApp);
+    // `endApp` ends the application: end() calls it once, and so does the destructor if end()
+    // was not called, while the run loop and everything else are still there.
+    explicit Driver(std::function<void()> launchApp, std::function<void()> endApp = nullptr);
     ~Driver();
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
@@ -39,6 +42,7 @@ public:
 
     void launch();
     bool isLaunched() const { return m_launched; }
+    void end();
     Window* window() const;
 
     // Views on screen (visible, inside the window), front to back.
@@ -69,6 +73,9 @@ public:
     void swipe(Point from, Point to, int steps = 10, double seconds = 0.2);
     // Moves time on by `seconds`, in small steps, letting background work finish at each.
     void wait(double seconds);
+    // Lets background work run for `seconds` of real time while the clock stands still (a
+    // transfer that a server holds stays in flight), or until a quit signal comes.
+    void idle(double seconds);
     // Lets background work and posted work finish, and everything on screen come to rest: view
     // animations, scroll offsets gliding or decelerating, the keyboard, pushes and pops. Time
     // moves on frame by frame while anything moves.
@@ -95,11 +102,13 @@ private:
     bool letBackgroundWorkFinish();
 
     std::function<void()> m_launchApp;
+    std::function<void()> m_endApp;
     std::function<bool()> m_settled;
     std::shared_ptr<ManualClock> m_clock;
     Size m_screen { 320, 568 };
     double m_realTimeout { 30 };
     bool m_launched { false };
+    bool m_ended { false };
 };
 
 // The command line of tamsola-drive [--screen WxH] [--server URL] [--home DIR] SCRIPT. The
@@ -112,9 +121,11 @@ struct DriverArguments {
 };
 
 // Reads the command line, lets `configure` (optional) set the application up from it and
-// adjust the driver (the screen is already set when --screen was given), then runs the script.
-// Returns 0 when the script passed, 1 when it failed and 2 for a bad command line.
+// adjust the driver (the screen is already set when --screen was given), then runs the script
+// and ends the application with `endApp`. SIGINT, SIGTERM and SIGHUP end the script early, and
+// the application in order. Returns 0 when the script passed or was ended by a signal, 1 when
+// it failed and 2 for a bad command line.
 int runDriverMain(int argc, char** argv, std::function<void()> launchApp,
-    std::function<void(Driver&, const DriverArguments&)> configure = nullptr);
+    std::function<void(Driver&, const DriverArguments&)> configure = nullptr, std::function<void()> endApp = nullptr);
 
 }

@@ -5,16 +5,18 @@
 #include <cairo.h>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "kit/core/Clock.h"
 #include "kit/core/Log.h"
 #include "kit/core/RunLoop.h"
+#include "kit/media/AudioDevice.h"
 #include "kit/render/Painter.h"
+#include "kit/shell/QuitSignals.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ViewAnimation.h"
 #include "kit/ui/ViewRenderer.h"
@@ -54,14 +56,6 @@ double windowScaleToFit(Size screen, Size usable)
 namespace {
 
 constexpr double frameInterval = 1.0 / 60;
-
-volatile std::sig_atomic_t s_quitSignal = 0;
-
-void onQuitSignal(int)
-{
-    s_quitSignal = 1;
-    RunLoop::main().wakeUp();
-}
 
 bool haveDisplay()
 {
@@ -286,40 +280,9 @@ void prepareText(double scale)
     cairo_surface_destroy(surface);
 }
 
-// With the dummy driver the shell sleeps on the run loop, where SDL's own handlers cannot reach
-// it: these end the run on SIGINT and SIGTERM instead (a signal that was ignored stays so).
-struct SignalHandlers {
-    void install()
-    {
-        s_quitSignal = 0;
-        struct sigaction action { };
-        action.sa_handler = onQuitSignal;
-        sigemptyset(&action.sa_mask);
-        m_int = replace(SIGINT, action, m_oldInt);
-        m_term = replace(SIGTERM, action, m_oldTerm);
-    }
-    ~SignalHandlers()
-    {
-        if (m_int)
-            sigaction(SIGINT, &m_oldInt, nullptr);
-        if (m_term)
-            sigaction(SIGTERM, &m_oldTerm, nullptr);
-    }
-    static bool replace(int signal, const struct sigaction& action, struct sigaction& old)
-    {
-        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
-            return false;
-        return sigaction(signal, &action, nullptr) == 0;
-    }
-    struct sigaction m_oldInt { };
-    struct sigaction m_oldTerm { };
-    bool m_int { false };
-    bool m_term { false };
-};
-
 }
 
-int runShell(std::function<void()> launchApp, ShellOptions options)
+int runShell(std::function<void()> launchApp, ShellOptions options, std::function<void()> endApp)
 {
     if (!std::getenv("SDL_VIDEODRIVER") && !haveDisplay())
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -342,11 +305,11 @@ int runShell(std::function<void()> launchApp, ShellOptions options)
     loop.setClock(nullptr);
     if (!setUpDone)
         setUp();
-    if (setUpFailed)
-        return 1;
-    Window* window = Window::keyWindow();
-    if (!window) {
-        log("the application made no key window");
+    if (setUpFailed || !Window::keyWindow()) {
+        if (!setUpFailed)
+            log("the application made no key window");
+        if (endApp)
+            endApp();
         return 1;
     }
 
@@ -354,9 +317,11 @@ int runShell(std::function<void()> launchApp, ShellOptions options)
     // there, through the run loop's own wait with the dummy driver (which has no events).
     Uint32 wakeEvent = SDL_RegisterEvents(1);
     std::atomic<bool> wakePending { false };
-    SignalHandlers signals;
+    // With the dummy driver the shell sleeps on the run loop, where SDL's own handlers (which
+    // turn SIGINT and SIGTERM into SDL_QUIT) cannot reach it: these end the run instead.
+    std::optional<QuitSignals> signals;
     if (host.isHeadless()) {
-        signals.install();
+        signals.emplace();
     } else if (wakeEvent != Uint32(-1)) {
         loop.setWakeHandler([wakeEvent, &wakePending] {
             if (wakePending.exchange(true))
@@ -447,7 +412,7 @@ int runShell(std::function<void()> launchApp, ShellOptions options)
         }
         wakePending = false;
         loop.runOnce(0);
-        if (s_quitSignal || loop.quitRequested())
+        if (QuitSignals::received() || loop.quitRequested())
             running = false;
 
         key = Window::keyWindow();
@@ -480,12 +445,16 @@ int runShell(std::function<void()> launchApp, ShellOptions options)
         if (options.runFor > 0 && secondsSince(startedAt) >= options.runFor)
             running = false;
     }
-    loop.setWakeHandler(nullptr);
     int status = 0;
     if (!options.screenshotPath.empty()) {
         if (Window* key = Window::keyWindow(); !key || !ViewRenderer::writePng(*key, options.screenshotPath, host.scale()))
             status = 1;
     }
+    // The application ends while the run loop, the window system and the audio device are there.
+    if (endApp)
+        endApp();
+    loop.setWakeHandler(nullptr);
+    AudioDevice::setShared(nullptr);
     host.close();
     SDL_Quit();
     return status;

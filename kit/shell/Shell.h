@@ -24,9 +24,11 @@ struct ShellOptions {
 // animates). Between events the shell sleeps until the next timer or until work is posted from
 // another thread. With no display it runs on SDL's dummy video driver. `launchApp` builds the
 // application's key window; the window system starts while the application's launch pause
-// (Clock::sleep on the main run loop) runs. RunLoop::quit() ends the run. Returns the process
-// exit code.
-int runShell(std::function<void()> launchApp, ShellOptions = {});
+// (Clock::sleep on the main run loop) runs. The run ends when the window is closed, on SIGINT,
+// SIGTERM or SIGHUP, when the run time is over, or on RunLoop::quit(); then `endApp` ends the
+// application while the run loop, the window system and the audio device are still there.
+// Returns the process exit code.
+int runShell(std::function<void()> launchApp, ShellOptions = {}, std::function<void()> endApp = nullptr);
 
 // Reads --screen WxH, --scale S, --run-for SECONDS and --screenshot PATH from the command line.
 ShellOptions shellOptionsFromArguments(int argc, char** argv);

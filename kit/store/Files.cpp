@@ -3,6 +3,7 @@
 #include "kit/store/FileWriteQueue.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -14,6 +15,9 @@ namespace kit {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Between the target's name and mkostemp's six characters in a temporary file's name.
+constexpr const char* temporaryInfix = ".partial-";
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -112,13 +116,41 @@ std::optional<std::string> Files::read(const std::string& path)
     return bytes;
 }
 
+size_t Files::removeInterruptedWrites(const std::string& folder)
+{
+    size_t removed = 0;
+    std::error_code error;
+    // Links are not followed: only what lies in the folder itself is touched.
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code statusError;
+        if (it->is_symlink(statusError) || !it->is_regular_file(statusError) || !isInterruptedWriteName(it->path().filename().string()))
+            continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError))
+            ++removed;
+    }
+    return removed;
+}
+
+bool Files::isInterruptedWriteName(std::string_view fileName)
+{
+    // "." + the target's name + the infix + the six characters mkostemp puts in.
+    std::string_view infix(temporaryInfix);
+    if (fileName.size() < 1 + infix.size() + 6 || fileName.front() != '.')
+        return false;
+    auto suffix = fileName.substr(fileName.size() - 6);
+    if (!std::all_of(suffix.begin(), suffix.end(), [](unsigned char c) { return std::isalnum(c); }))
+        return false;
+    return fileName.substr(fileName.size() - 6 - infix.size(), infix.size()) == infix;
+}
+
 bool Files::writeAtomically(const std::string& path, std::string_view bytes)
 {
     if (path.empty() || path.back() == '/')
         return false;
     fs::path target(path);
     std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
-    std::string temporary = folder + "/." + target.filename().string() + ".XXXXXX";
+    std::string temporary = folder + "/." + target.filename().string() + temporaryInfix + "XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;

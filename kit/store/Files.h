@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,12 @@ public:
     // Writes to a temporary file beside the target, flushes it to disk and renames it over the
     // target. The folder must exist. New files are readable by their owner only.
     [[nodiscard]] static bool writeAtomically(const std::string& path, std::string_view bytes);
+    // Removes, in the folder and every folder below it, the temporary files that atomic writes
+    // cut short (a kill, a power loss) left behind. Only while no write is under way there.
+    // Returns how many were removed.
+    static size_t removeInterruptedWrites(const std::string& folder);
+    // Whether a file name is that of an atomic write's temporary file.
+    static bool isInterruptedWriteName(std::string_view fileName);
 };
 
 }

@@ -7,13 +7,17 @@
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/RunLoop.h"
 #include "kit/media/AudioDevice.h"
+#include "kit/net/NetworkActivity.h"
 #include "kit/net/Reachability.h"
 #include "kit/render/Image.h"
 #include "kit/share/DesktopShareHandoff.h"
 #include "kit/share/ShareClient.h"
 #include "kit/store/Database.h"
+#include "kit/store/FileWriteQueue.h"
+#include "kit/store/Files.h"
 #include "kit/store/Paths.h"
 #include "kit/store/UserDefaults.h"
+#include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/CollectionViewFlowLayout.h"
@@ -28,6 +32,7 @@
 #include "signin/AccountFile.h"
 #include "signin/ChooseUsernameView.h"
 #include "signin/LoginViewController.h"
+#include "studio/SoundReadViewController.h"
 #include "support/AddColor.h"
 #include "support/Notifications.h"
 #include "support/Settings.h"
@@ -36,10 +41,12 @@ namespace tamsola {
 
 namespace {
 
+// Never destroyed: the application ends through terminate(), while everything it reaches is
+// still there, never in the destruction of statics at exit.
 std::shared_ptr<AppDelegate>& sharedDelegate()
 {
-    static std::shared_ptr<AppDelegate> delegate;
-    return delegate;
+    static auto* delegate = new std::shared_ptr<AppDelegate>();
+    return *delegate;
 }
 
 kit::Value targetSettings(kit::ShareTarget target)
@@ -93,8 +100,48 @@ std::shared_ptr<AppDelegate> AppDelegate::shared()
     return sharedDelegate();
 }
 
+void AppDelegate::terminate()
+{
+    if (auto delegate = std::exchange(sharedDelegate(), nullptr))
+        delegate->applicationWillTerminate();
+    kit::AlertView::removeAll();
+    // Completions of requests keep their screens alive: cancelled, they let them go.
+    kit::net::cancelAll();
+    // What was posted before the end (deliveries, notices of written files) finds nothing to act on.
+    auto& loop = kit::RunLoop::main();
+    auto runPosted = [&loop] {
+        for (int pass = 0; pass < 100 && loop.pendingPosts() > 0; ++pass)
+            loop.runOnce(0);
+    };
+    runPosted();
+    (void)kit::UserDefaults::standard().synchronize();
+    kit::FileWriteQueue::shared().waitUntilWritten();
+    runPosted();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    m_observers.clear();
+    if (window)
+        window->setRootViewController(nullptr);
+    ceCollectionView.reset();
+    ceBaseView.reset();
+    ceBlackView.reset();
+    ceHeaderView.reset();
+    ceHeaderImage.reset();
+    ceNameLabel.reset();
+    backLoginButton.reset();
+    blockView.reset();
+    window.reset();
+}
+
 bool AppDelegate::didFinishLaunchingWithOptions(const kit::Value&)
 {
+    // What a run that was killed left half done: temporary files of atomic writes, and takes
+    // cut off as they began.
+    kit::Files::removeInterruptedWrites(kit::Paths::home());
+    SoundReadViewController::removeEmptyTakes();
+
     kit::RunLoop::main().clock().sleep(1.0);
 
     window = kit::make<kit::Window>(kit::Screen::main().bounds());

@@ -45,6 +45,12 @@ public:
     // The settings (server, home folder) must be in place.
     static std::shared_ptr<AppDelegate> launch();
     static std::shared_ptr<AppDelegate> shared();
+    // Ends the process's application in order, while the run loop, the HTTP worker and the
+    // stores are still there: the window and its screens go (their players and recorders stop,
+    // their transfers are cancelled), then every transfer still in flight with what its
+    // completion kept alive; the work already posted runs and the queued file writes land on
+    // disk. The shell and the driver call it when their run ends; calling it again does nothing.
+    static void terminate();
 
     bool didFinishLaunchingWithOptions(const kit::Value& launchOptions = {});
 
@@ -80,6 +86,7 @@ public:
     void didSelectItemAtIndexPath(kit::CollectionView&, kit::IndexPath) override;
 
 private:
+    void applicationWillTerminate();
     void networkStatusChanged(bool reachable);
     // The panel's frame while the menu is closed: just off the left edge of the window.
     kit::Rect closedPanelFrame() const;

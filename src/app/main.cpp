@@ -35,5 +35,7 @@ int main(int argc, char** argv)
     auto options = kit::shellOptionsFromArguments(argc, argv);
     if (!hasArgument(argc, argv, "--screen"))
         options.screen = settings.screenSize;
-    return kit::runShell([] { tamsola::AppDelegate::launch(); }, options);
+    int status = kit::runShell([] { tamsola::AppDelegate::launch(); }, options, [] { tamsola::AppDelegate::terminate(); });
+    kit::Reachability::setShared(nullptr);
+    return status;
 }

@@ -11,6 +11,7 @@
 #include "kit/ui/RefreshFooter.h"
 #include "kit/ui/RefreshHeader.h"
 #include "models/Login.h"
+#include "support/DecimalId.h"
 #include "support/Notifications.h"
 #include "support/PerfectNetworkHandler.h"
 #include "support/PullToRefresh.h"
@@ -42,9 +43,10 @@ std::optional<std::string> roleKey(const std::shared_ptr<Login>& login)
 std::optional<std::string> rankAddress(const std::shared_ptr<Login>& login, const kit::Value* filter, int64_t page)
 {
     auto key = roleKey(login);
-    if (!key)
+    auto userId = login ? DecimalId::text(login->idd) : std::nullopt;
+    if (!key || !userId)
         return std::nullopt;
-    return format("%@/api/rank.json?%@=%@&%@&page=%ld&rank_list=%@", Settings::serverUrl(), *key, login->idd,
+    return format("%@/api/rank.json?%@=%@&%@&page=%ld&rank_list=%@", Settings::serverUrl(), *key, *userId,
         filter ? ListFilter::query(*filter) : std::string(ListFilter::none), page, filter ? (*filter)[notification::filterKey::rank] : kit::Value("week"));
 }
 

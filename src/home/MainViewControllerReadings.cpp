@@ -10,6 +10,7 @@
 #include "kit/ui/RefreshView.h"
 #include "models/Login.h"
 #include "support/AddColor.h"
+#include "support/DecimalId.h"
 #include "support/PerfectNetworkHandler.h"
 #include "support/PullToRefresh.h"
 #include "support/Settings.h"
@@ -27,7 +28,8 @@ using kit::format;
 namespace {
 
 // The address of one page of the user's readings: a teacher's ("true") are the students'
-// readings, a student's ("false") the own ones. Any other role has no address.
+// readings, a student's ("false") the own ones. Any other role, or an id that is not a whole
+// number, has no address.
 std::string readingsUrl(const Login* login, const std::string& page)
 {
     if (!login)
@@ -40,7 +42,10 @@ std::string readingsUrl(const Login* login, const std::string& page)
         key = "student_id";
     else
         return {};
-    return format("%@/api/results.json?%@=%ld&page=%@", Settings::serverUrl(), key, login->idd.integerValue(), page);
+    auto userId = DecimalId::text(login->idd);
+    if (!userId)
+        return {};
+    return format("%@/api/results.json?%@=%@&page=%@", Settings::serverUrl(), key, *userId, page);
 }
 
 const PullToRefresh::Texts& headerTexts()

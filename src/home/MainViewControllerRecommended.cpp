@@ -1,5 +1,7 @@
 #include "home/MainViewController.h"
 
+#include <optional>
+
 #include "home/ListFilter.h"
 #include "home/RecoReadTableViewCell.h"
 #include "home/RecommendedListDataSource.h"
@@ -10,6 +12,7 @@
 #include "kit/ui/RefreshHeader.h"
 #include "models/Login.h"
 #include "support/AddColor.h"
+#include "support/DecimalId.h"
 #include "support/PerfectNetworkHandler.h"
 #include "support/PullToRefresh.h"
 #include "support/Settings.h"
@@ -35,10 +38,13 @@ bool isTeacher(const std::shared_ptr<Login>& login)
     return login && login->is_teacher.isText() && login->is_teacher.text() == "true";
 }
 
-std::string recommendAddress(const std::shared_ptr<Login>& login, const std::string& filter, const std::string& page)
+// No address for a user whose id is not a whole number: nothing is asked for.
+std::optional<std::string> recommendAddress(const std::shared_ptr<Login>& login, const std::string& filter, const std::string& page)
 {
-    return format("%@/api/recommend.json?%@=%@&%@%@", Settings::serverUrl(), isTeacher(login) ? "teacher_id" : "student_id", login ? login->idd : kit::Value(),
-        filter, page);
+    auto userId = login ? DecimalId::text(login->idd) : std::nullopt;
+    if (!userId)
+        return std::nullopt;
+    return format("%@/api/recommend.json?%@=%@&%@%@", Settings::serverUrl(), isTeacher(login) ? "teacher_id" : "student_id", *userId, filter, page);
 }
 
 }
@@ -47,8 +53,11 @@ std::string recommendAddress(const std::shared_ptr<Login>& login, const std::str
 void MainViewController::getRecoData()
 {
     std::string filter = recIDDict.isNil() ? ListFilter::none : ListFilter::query(recIDDict);
+    auto address = recommendAddress(login, filter, "&page=1");
+    if (!address)
+        return;
     auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(recommendAddress(login, filter, "&page=1"), [screen](const kit::Value& reply) {
+    PerfectNetworkHandler::getDataWithUrl(*address, [screen](const kit::Value& reply) {
         screen->entryLists->load(reply, ListLoad::Replace);
         if (isTeacher(screen->login)) {
             screen->page = 2;
@@ -65,8 +74,11 @@ void MainViewController::getRecoData()
 void MainViewController::getRecoData1()
 {
     std::string filter = recIDDict.isNil() ? ListFilter::none : ListFilter::query(recIDDict);
+    auto address = recommendAddress(login, filter, format("&page=%ld", page));
+    if (!address)
+        return;
     auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(recommendAddress(login, filter, format("&page=%ld", page)), [screen](const kit::Value& reply) {
+    PerfectNetworkHandler::getDataWithUrl(*address, [screen](const kit::Value& reply) {
         bool entries = screen->entryLists->load(reply, ListLoad::Append) > 0;
         if (!entries)
             screen->recoTableView->refreshFooter()->setRefreshingText(noMoreData);
@@ -87,11 +99,17 @@ void MainViewController::recommendTableViewReloadData(const kit::Notification& n
 {
     mb();
     recIDDict = note.userInfo.copy();
+    auto address = recommendAddress(login, ListFilter::query(note.userInfo), "");
+    if (!address) {
+        if (hud)
+            hud->hide(kit::Animated::No);
+        return;
+    }
     auto screen = self<MainViewController>();
     kit::RequestManager manager;
     manager.setResponseKind(kit::ResponseKind::Raw);
     manager.get(
-        recommendAddress(login, ListFilter::query(note.userInfo), ""),
+        *address,
         [screen](const kit::RequestManager::Reply& reply) {
             if (screen->hud)
                 screen->hud->hide(kit::Animated::No);

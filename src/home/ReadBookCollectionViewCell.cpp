@@ -1,6 +1,5 @@
 #include "home/ReadBookCollectionViewCell.h"
 
-#include "kit/net/Url.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/WebImage.h"
@@ -53,7 +52,7 @@ void ReadBookCollectionViewCell::setArt(std::shared_ptr<Slider> article)
 {
     art = std::move(article);
     std::string path = art ? art->img_url.text() : std::string();
-    kit::setImageWithURL(cover, path.empty() ? std::string() : kit::net::escapeAddress(Settings::serverAddress(path)));
+    kit::setImageWithURL(cover, path.empty() ? std::string() : Settings::serverAddress(path));
     nameLabel->setText(art ? art->title.text() : std::string());
     nickname->setText(art ? art->name.text() : std::string());
     number->setText(art ? ReadTableViewCell::textForm(art->count) : std::string());

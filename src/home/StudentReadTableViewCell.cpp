@@ -165,7 +165,7 @@ void StudentReadTableViewCell::applyScreenCorrections()
 
 void StudentReadTableViewCell::addValue()
 {
-    // The path goes to the image loader as the server sent it, as on the other reading lists.
+    // The path becomes an address as on the other reading lists.
     auto path = textOf(field(article, &Login::img_url));
     auto url = path.empty() ? std::string() : Settings::serverAddress(path);
     if (url != m_headerImageUrl) {

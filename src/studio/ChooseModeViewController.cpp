@@ -165,7 +165,7 @@ void ChooseModeViewController::beginRead()
     progress->setProgress(0);
     dowBaseView->addSubview(progress);
 
-    downLoad = KTDownLoad::initWithURL(kit::net::escapeAddress(finallDic["file_url"].description()));
+    downLoad = KTDownLoad::initWithURL(kit::net::escapeAddressOnce(finallDic["file_url"].description()));
     downLoad->setRootPath("Music");
     downLoad->setFileNameForPath(musicName);
     downLoad->setTypePath("mp3");

@@ -87,7 +87,7 @@ void ChooseMusicViewController::setStyle(std::string id, std::string name)
 
 std::string ChooseMusicViewController::previewAddress(const kit::Value& fileUrl)
 {
-    return Settings::serverAddress(kit::net::escapeAddress(fileUrl.text()));
+    return Settings::serverAddress(fileUrl.text());
 }
 
 long ChooseMusicViewController::numberOfRowsInSection(kit::TableView&, long)
@@ -112,7 +112,8 @@ void ChooseMusicViewController::didSelectRowAtIndexPath(kit::TableView&, kit::In
     player = std::make_shared<kit::StreamPlayer>(previewAddress(music->file_url));
     player->play();
 
-    finallDic.set("file_url", Settings::serverAddress(kit::format("%@", music->file_url)));
+    // Kept as the server sent it; the download escapes it.
+    finallDic.set("file_url", kit::net::joinUrl(Settings::serverUrl(), kit::format("%@", music->file_url)));
     finallDic.set("musicName", kit::format("%@", music->name));
     isChoose = true;
     uploadDic.set("music_id", music->idd);

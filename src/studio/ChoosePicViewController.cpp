@@ -1,5 +1,6 @@
 #include "studio/ChoosePicViewController.h"
 
+#include "kit/net/Url.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -147,7 +148,8 @@ std::shared_ptr<kit::CollectionViewCell> ChoosePicViewController::cellForItemAtI
 void ChoosePicViewController::didSelectItemAtIndexPath(kit::CollectionView&, kit::IndexPath indexPath)
 {
     auto picture = picArr.at(static_cast<size_t>(indexPath.row));
-    finallDic.set("img_url", Settings::serverAddress(kit::format("%@", picture->img_url)));
+    // Kept as the server sent it; the recording screen escapes it.
+    finallDic.set("img_url", kit::net::joinUrl(Settings::serverUrl(), kit::format("%@", picture->img_url)));
     isChoose = true;
     uploadDic.set("background_img_id", picture->idd);
 }

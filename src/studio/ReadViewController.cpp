@@ -1,6 +1,5 @@
 #include "studio/ReadViewController.h"
 
-#include "kit/net/Url.h"
 #include "kit/store/UserDefaults.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/ImageView.h"
@@ -60,7 +59,7 @@ void ReadViewController::viewDidLoad()
     headerImageView = kit::make<kit::ImageView>(kit::Rect { 0, 0, W, H / 3 });
     std::string path = read ? read->img_url.text() : std::string();
     if (!path.empty())
-        kit::setImageWithURL(headerImageView, kit::net::escapeAddress(Settings::serverAddress(path)));
+        kit::setImageWithURL(headerImageView, Settings::serverAddress(path));
     tableView->setTableHeaderView(headerImageView);
 
     if (alogin && kit::format("%@", alogin->is_teacher) == "true")

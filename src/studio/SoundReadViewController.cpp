@@ -12,6 +12,7 @@
 #include "kit/media/AudioSession.h"
 #include "kit/net/RequestManager.h"
 #include "kit/net/URLError.h"
+#include "kit/net/Url.h"
 #include "kit/render/Image.h"
 #include "kit/store/Paths.h"
 #include "kit/ui/AlertView.h"
@@ -68,6 +69,21 @@ std::string SoundReadViewController::takeFolder()
     return kit::Paths::library() + takeFolderSuffix;
 }
 
+size_t SoundReadViewController::removeEmptyTakes()
+{
+    size_t removed = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(takeFolder(), error), end; !error && it != end; it.increment(error)) {
+        std::error_code statusError;
+        if (it->is_symlink(statusError) || !it->is_regular_file(statusError) || it->path().extension() != ".wav")
+            continue;
+        auto size = it->file_size(statusError);
+        if (!statusError && size < takeHeaderBytes + takeFrameBytes && std::filesystem::remove(it->path(), statusError))
+            ++removed;
+    }
+    return removed;
+}
+
 std::string SoundReadViewController::takePathAt(double unixSeconds)
 {
     return takeFolder() + "/" + kit::formatDate(unixSeconds, "yyyyMMddHHmmss", kit::TimeZone::Local) + ".wav";
@@ -114,7 +130,7 @@ void SoundReadViewController::viewDidLoad()
     bgImageView = kit::make<kit::ImageView>(kit::Rect { 0, 20, m_W, m_H - 69 });
     bgImageView->setContentMode(kit::ContentMode::ScaleAspectFill);
     bgImageView->setClipsToBounds(true);
-    kit::setImageWithURL(bgImageView, finallDic["img_url"].text());
+    kit::setImageWithURL(bgImageView, kit::net::escapeAddressOnce(finallDic["img_url"].text()));
     auto shade = kit::make<kit::View>(bgImageView->bounds());
     shade->setBackgroundColor(kit::Color::black());
     shade->setAlpha(0.5);
@@ -502,16 +518,17 @@ void SoundReadViewController::startUpload()
 
 void SoundReadViewController::uploadDidSucceed(const kit::Value& reply)
 {
-    kit::Value id = reply["read_aloud_id"];
-    if (id.isNil()) {
-        // Without the reading's id the comment could never be attached to it.
-        uploadDidFail(kit::URLError(kit::URLError::Code::CannotParseResponse, "no read_aloud_id").description());
+    // A reply that is no JSON object says nothing of a stored reading: it counts as a failure.
+    // An object is the server's yes, with or without the reading's id; without it the comment
+    // goes with the fields before it.
+    if (!reply.isDictionary()) {
+        uploadDidFail(kit::URLError(kit::URLError::Code::CannotParseResponse, "the reply is no JSON object").description());
         return;
     }
     kit::log("上传成功");
     if (uploadHud)
         uploadHud->hide(kit::Animated::Yes);
-    read_aloud_id = id;
+    read_aloud_id = reply["read_aloud_id"];
     auto uploaded = kit::make<kit::AlertView>("提示", "上传成功,请发布你的朗读感言吧", weakSelf<SoundReadViewController>(), "确定");
     uploaded->setTag(uploadedAlertTag);
     uploaded->show();

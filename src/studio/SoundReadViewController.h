@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -58,6 +60,12 @@ public:
     // "yyyyMMddHHmmss.wav").
     static std::string takeFolder();
     static std::string takePathAt(double unixSeconds);
+    // Removes the takes that hold no sound: shorter than a WAV header and one frame (a take cut
+    // off as it began). Run at start, before any take is recorded. Returns how many went.
+    static size_t removeEmptyTakes();
+    // A take's WAV header, and one frame of its 8-bit stereo sound.
+    static constexpr uintmax_t takeHeaderBytes = 44;
+    static constexpr uintmax_t takeFrameBytes = 2;
     // The file name of an upload made at unixSeconds: "yyyy-MM-dd HH:mm:ss +0000.wav" in UTC.
     static std::string uploadFileNameAt(double unixSeconds);
     // The text fields of the upload: uploadDic's "music_id", "student_id", "article_id",

@@ -17,6 +17,11 @@ bool isPathComponent(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
+bool isSuccessStatus(long statusCode)
+{
+    return statusCode >= 200 && statusCode < 300;
+}
+
 }
 
 std::shared_ptr<KTDownLoad> KTDownLoad::initWithURL(const std::string& url)
@@ -52,6 +57,9 @@ void KTDownLoad::didReceiveResponse(kit::URLConnection&, const kit::URLResponse&
 
 void KTDownLoad::didReceiveData(kit::URLConnection&, std::string_view piece)
 {
+    // An error page's bytes are not the file's: the progress stays where the file put it.
+    if (!isSuccessStatus(m_statusCode))
+        return;
     receiveLength += static_cast<int64_t>(piece.size());
     progress = static_cast<double>(receiveLength) / static_cast<double>(contentLength);
     receiveData.append(piece);
@@ -67,7 +75,7 @@ void KTDownLoad::connectionDidFinishLoading(kit::URLConnection&)
 {
     connection.reset();
     // An error page is not the file that was asked for: it ends like a failed transfer.
-    if (m_statusCode < 200 || m_statusCode >= 300) {
+    if (!isSuccessStatus(m_statusCode)) {
         kit::log("错误原因 : %@", kit::format("HTTP status %ld", m_statusCode));
         return;
     }

@@ -51,8 +51,9 @@ public:
     // The base URL every API path and relative media path is appended to.
     static const std::string& serverUrl() { return current().serverBaseUrl; }
     // A path the server handed out (a picture, a sound) as an address on the server: always
-    // below the base URL, whatever the path starts with.
-    static std::string serverAddress(std::string_view path) { return kit::net::joinUrl(serverUrl(), path); }
+    // below the base URL, whatever the path starts with, and escaped where it has characters
+    // that may not stand in an address (its valid "%XX" escapes kept as they are).
+    static std::string serverAddress(std::string_view path) { return kit::net::joinUrl(serverUrl(), kit::net::escapeAddressOnce(path)); }
 
     std::string serverBaseUrl;
     std::string home;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "kit/core/RunLoop.h"
 #include "kit/net/URLResponse.h"
 #include "kit/store/FileWriteQueue.h"
@@ -124,6 +126,36 @@ TEST_F(KTDownLoadTest, FailuresWriteNothing)
     EXPECT_FALSE(kit::Files::exists(kit::Paths::home() + "/Documents/x.mp3"));
     auto lines = logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "错误原因 : HTTP status 404"), lines.end());
+}
+
+TEST_F(KTDownLoadTest, ErrorPagesMoveNoProgress)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        std::optional<standin::Fault::Kind> fault;
+        const char* logLine;
+    } cases[] = {
+        { "404 page", "/uploads/music/missing.mp3", std::nullopt, "错误原因 : HTTP status 404" },
+        { "500 page", "/uploads/music/chunjiang.mp3", standin::Fault::Kind::ServerError, "错误原因 : HTTP status 500" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fault)
+            server().setFault(c.path, standin::Fault { *c.fault });
+        auto d = download(c.path, "error-page");
+        Watch watch(*d);
+        d->start();
+        ASSERT_TRUE(waitForEnd(*d));
+        server().clearFaults();
+        EXPECT_TRUE(watch.progress.empty());
+        EXPECT_DOUBLE_EQ(d->progress.get(), 0);
+        EXPECT_EQ(d->receiveLength, 0);
+        EXPECT_TRUE(watch.finished.empty());
+        EXPECT_FALSE(kit::Files::exists(musicPath("error-page")));
+        auto lines = logLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.logLine), lines.end());
+    }
 }
 
 TEST_F(KTDownLoadTest, DeadServerFailsWithALogLine)

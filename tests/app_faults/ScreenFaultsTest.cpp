@@ -579,13 +579,16 @@ void ScreenFaultsTest::upload()
     provoke([&] { script({ "tap \"上传\"" }); }, 60, [&] {
         EXPECT_TRUE(driver().expect("作品可能较大,请耐心等待"));
         EXPECT_TRUE(recording->isupload); });
+    // A JSON object is the server's yes: with the id as a text of its digits, or without an id
+    // (none, or null), the upload succeeded and the comment can follow.
+    bool accepted = failure() == Failure::WrongTypes || failure() == Failure::ObjectForArray || failure() == Failure::Nulls;
     expectOutcome([&] {
         EXPECT_EQ(topController(), recording);
         EXPECT_FALSE(driver().expect("作品可能较大,请耐心等待"));
-        if (failure() == Failure::WrongTypes) {
-            // The id came as a text of its digits: the reading was stored and can be commented.
+        if (accepted) {
             EXPECT_EQ(alertText(), "提示|上传成功,请发布你的朗读感言吧|确定");
-            EXPECT_TRUE(recording->read_aloud_id.isText());
+            EXPECT_EQ(recording->read_aloud_id.isText(), failure() == Failure::WrongTypes);
+            EXPECT_EQ(recording->read_aloud_id.isNil(), failure() != Failure::WrongTypes);
             return;
         }
         // A failed upload says nothing and leaves the review panel as it was, to try again.
@@ -594,7 +597,7 @@ void ScreenFaultsTest::upload()
         EXPECT_TRUE(recording->uploadButton->isUserInteractionEnabled());
         EXPECT_TRUE(driver().expect("重录"));
     });
-    if (failure() == Failure::WrongTypes)
+    if (accepted)
         return;
     // The same take goes up once the server is back.
     serverBack();

@@ -427,25 +427,47 @@ TEST_F(ReadingsOverlayTest, FailedAndOddRepliesNeverLeaveTheWaitingOverlayUp)
     }
 }
 
-TEST_F(ReadingsOverlayTest, UserIdGoesIntoTheAddressAsADecimalInteger)
+TEST_F(ReadingsOverlayTest, UserIdGoesIntoEveryListAddressAsADecimalInteger)
 {
     showHomeAndSettle({ 375, 667 });
     struct Case {
         kit::Value idd;
-        const char* target;
+        const char* userQuery; // nullptr: an id that is not a whole number asks for nothing
     };
     const Case cases[] = {
-        { kit::Value(4), "/api/results.json?student_id=4&page=1" },
-        { kit::Value(4.0), "/api/results.json?student_id=4&page=1" },
-        { kit::Value("4&teacher_id=1#"), "/api/results.json?student_id=4&page=1" },
-        { kit::Value("x"), "/api/results.json?student_id=0&page=1" },
+        { kit::Value(4), "student_id=4" },
+        { kit::Value(4.0), "student_id=4" },
+        { kit::Value("4"), "student_id=4" },
+        { kit::Value("4&teacher_id=1#"), nullptr },
+        { kit::Value("107abc"), nullptr },
+        { kit::Value("x"), nullptr },
+        { kit::Value(4.5), nullptr },
+        { kit::Value(), nullptr },
     };
+    auto expected = [](const char* userQuery, const std::string& rest) {
+        return userQuery ? std::vector<std::string> { std::string(userQuery) + rest } : std::vector<std::string> {};
+    };
+    auto queries = [](const std::vector<standin::ReceivedRequest>& received, const std::string& path) {
+        std::vector<std::string> found;
+        for (auto& request : received) {
+            if (request.path == path)
+                found.push_back(request.target.substr(request.target.find('?') + 1));
+        }
+        return found;
+    };
+    const std::string allChoices = "subject_id=0&district_id=0&school_id=0&grade_id=0&team_class_id=0";
     for (auto& c : cases) {
         SCOPED_TRACE(c.idd.description());
         home->login->idd = c.idd;
         server().clearReceivedRequests();
         home->mineDataHandel();
+        home->getRecoData();
+        home->getRankData();
         driver().settle();
-        EXPECT_EQ(readingsRequests(), (std::vector<std::string> { c.target }));
+        auto received = server().receivedRequests();
+        EXPECT_EQ(queries(received, "/api/results.json"), expected(c.userQuery, "&page=1"));
+        EXPECT_EQ(queries(received, "/api/recommend.json"), expected(c.userQuery, "&" + allChoices + "&page=1"));
+        EXPECT_EQ(queries(received, "/api/rank.json"), expected(c.userQuery, "&" + allChoices + "&page=1&rank_list=week"));
+        EXPECT_FALSE(waitingOverlayShown());
     }
 }

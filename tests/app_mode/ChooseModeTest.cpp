@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "kit/store/Files.h"
 #include "kit/store/Paths.h"
 #include "kit/store/UserDefaults.h"
@@ -154,26 +156,64 @@ TEST_F(ChooseModeTest, DownloadsTheMusicOnceThenGoesStraightToRecording)
     EXPECT_TRUE(server().receivedRequests("/uploads/music/chunjiang.mp3").empty());
 }
 
-TEST_F(ChooseModeTest, MusicAddressWithSpacesAndChineseIsEscapedForTheDownload)
+// The music's address as the server sent it: raw, escaped, or partly escaped. The download asks
+// for the file itself each time, escaped once.
+struct MusicAddress {
+    const char* label;
+    const char* name;
+    const char* path;
+    const char* file; // the file the server is asked for
+};
+
+class MusicAddressTest : public ChooseModeTest, public testing::WithParamInterface<MusicAddress> { };
+
+INSTANTIATE_TEST_SUITE_P(Addresses, MusicAddressTest,
+    testing::Values(MusicAddress { "Raw", "古筝 小调", "/uploads/music/古筝 小调.mp3", "/uploads/music/古筝 小调.mp3" },
+        MusicAddress { "Escaped", "古筝 小调", "/uploads/music/%E5%8F%A4%E7%AD%9D%20%E5%B0%8F%E8%B0%83.mp3", "/uploads/music/古筝 小调.mp3" },
+        MusicAddress { "PartlyEscaped", "春江花月", "/uploads/music/chunji%61ng.mp3", "/uploads/music/chunjiang.mp3" }),
+    [](const testing::TestParamInfo<MusicAddress>& info) { return std::string(info.param.label); });
+
+TEST_P(MusicAddressTest, IsEscapedOnceForTheDownload)
 {
-    open("古筝 小调", "/uploads/music/古筝 小调.mp3");
+    open(GetParam().name, GetParam().path);
     kit::UserDefaults::standard().setObject("1", "network");
+    server().clearReceivedRequests();
     choose(0);
     screen->beginRead();
     ASSERT_TRUE(runUntil([&] { return recordingScreen() != nullptr; }));
-    EXPECT_TRUE(kit::Files::exists(musicFile("古筝 小调")));
+    EXPECT_TRUE(kit::Files::exists(musicFile(GetParam().name)));
+    auto asked = server().receivedRequests(GetParam().file);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].status, 200);
 }
 
-TEST_F(ChooseModeTest, FailedDownloadLeavesTheOverlayUp)
+TEST_F(ChooseModeTest, FailedDownloadLeavesTheOverlayUpAndTheBarWhereTheFilePutIt)
 {
-    open("missing", "/uploads/music/missing.mp3");
-    kit::UserDefaults::standard().setObject("1", "network");
-    choose(0);
-    screen->beginRead();
-    ASSERT_TRUE(settle());
-    EXPECT_FALSE(screen->blockView->isHidden());
-    EXPECT_EQ(topController(), screen);
-    EXPECT_FALSE(kit::Files::exists(musicFile("missing")));
+    struct Case {
+        const char* name;
+        const char* path;
+        std::optional<standin::Fault::Kind> fault;
+    };
+    const Case cases[] = {
+        { "missing", "/uploads/music/missing.mp3", std::nullopt },
+        { "春江花月", "/uploads/music/chunjiang.mp3", standin::Fault::Kind::ServerError },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fault)
+            server().setFault(c.path, { *c.fault, 70, 1 });
+        open(c.name, c.path);
+        kit::UserDefaults::standard().setObject("1", "network");
+        choose(0);
+        screen->beginRead();
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(screen->blockView->isHidden());
+        EXPECT_EQ(topController(), screen);
+        EXPECT_FALSE(kit::Files::exists(musicFile(c.name)));
+        EXPECT_EQ(screen->progress->progress(), 0.0) << "the error page's bytes are not the file's";
+        navigation()->popViewController(kit::Animated::No);
+        ASSERT_TRUE(settle());
+    }
 }
 
 TEST_F(ChooseModeTest, MusicThatIsNotAudioIsNotKeptAndTheNextVisitFetchesItAgain)

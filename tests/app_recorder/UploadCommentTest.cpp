@@ -181,7 +181,6 @@ TEST_F(UploadTest, FailedUploadsLeaveThePanelAndTheSameTakeGoesAgain)
     const Case cases[] = {
         { "server error", standin::Fault::Kind::ServerError },
         { "html page", standin::Fault::Kind::HtmlBody },
-        { "reply without read_aloud_id", standin::Fault::Kind::ObjectForArray },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,6 +207,37 @@ TEST_F(UploadTest, FailedUploadsLeaveThePanelAndTheSameTakeGoesAgain)
         TearDown();
         SetUp();
     }
+}
+
+// A JSON object without a usable "read_aloud_id": the object without the key (nothing stored),
+// and the stored reading's reply with every value null.
+class UploadWithoutIdTest : public UploadTest, public testing::WithParamInterface<standin::Fault::Kind> { };
+
+INSTANTIATE_TEST_SUITE_P(Replies, UploadWithoutIdTest, testing::Values(standin::Fault::Kind::ObjectForArray, standin::Fault::Kind::Nulls),
+    [](const testing::TestParamInfo<standin::Fault::Kind>& info) { return info.param == standin::Fault::Kind::Nulls ? "NullId" : "NoIdKey"; });
+
+TEST_P(UploadWithoutIdTest, IsASuccessAndTheCommentCarriesTheFieldsBeforeTheId)
+{
+    open();
+    standin::Fault fault { GetParam() };
+    fault.times = 1;
+    server().setFault("/api/results.json", fault);
+    recordAndUpload();
+    EXPECT_TRUE(logged("上传成功"));
+    EXPECT_FALSE(logged("上传失败"));
+    EXPECT_FALSE(hudShown());
+    EXPECT_TRUE(screen->isupload);
+    EXPECT_TRUE(screen->read_aloud_id.isNil());
+    EXPECT_EQ(visibleAlertText(), "提示|上传成功,请发布你的朗读感言吧|确定");
+
+    tapAlertButton("确定");
+    ASSERT_NE(screen->comTextView, nullptr);
+    type("读得很开心");
+    tapPublish();
+    auto received = comments();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].fields, (standin::ReceivedRequest::Pairs { { "article_id", "1" }, { "student_id", "4" } }));
+    EXPECT_EQ(uploads().size(), 1u);
 }
 
 TEST_F(UploadTest, ATakeThatCannotBeReadIsNotUploaded)

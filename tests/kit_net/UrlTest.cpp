@@ -28,6 +28,38 @@ TEST(Url, EscapeAddressKeepsDelimitersAndEscapesTheRest)
         EXPECT_EQ(net::escapeAddress(c.in), c.out) << c.in;
 }
 
+TEST(Url, EscapeAddressOnceKeepsValidEscapesAndEscapesWhatMayNotStand)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        { "/uploads/music/古筝 小调.mp3", "/uploads/music/%E5%8F%A4%E7%AD%9D%20%E5%B0%8F%E8%B0%83.mp3" },
+        { "/uploads/covers/春晓 封面.png", "/uploads/covers/%E6%98%A5%E6%99%93%20%E5%B0%81%E9%9D%A2.png" },
+        { "/media/tu%6Ee.mp3", "/media/tu%6Ee.mp3" },
+        { "/uploads/music/%E5%8F%A4%E7%AD%9D%20%E5%B0%8F%E8%B0%83.mp3", "/uploads/music/%E5%8F%A4%E7%AD%9D%20%E5%B0%8F%E8%B0%83.mp3" },
+        { "/a%2fb%2F", "/a%2fb%2F" },
+        { "/100%", "/100%25" },
+        { "/100% off", "/100%25%20off" },
+        { "/x%zz", "/x%25zz" },
+        { "/x%4", "/x%254" },
+        { "/x%4g", "/x%254g" },
+        { "/%%41", "/%25%41" },
+        { "/半%20截 %", "/%E5%8D%8A%20%E6%88%AA%20%25" },
+        { "/q?x=\"y\"#top", "/q?x=%22y%22%23top" },
+        { "http://[::1]:9000/media/tu%6Ee 2.mp3", "http://[::1]:9000/media/tu%6Ee%202.mp3" },
+        { "", "" },
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(net::escapeAddressOnce(c.in), c.out) << c.in;
+        // Escaping is done once: what it gives goes through again unchanged.
+        EXPECT_EQ(net::escapeAddressOnce(c.out), c.out) << c.in;
+        std::string address = c.out[0] == '/' ? "http://h" + std::string(c.out) : std::string(c.out);
+        EXPECT_TRUE(address == "" || net::isValidUrl(address)) << c.in;
+    }
+}
+
 TEST(Url, EscapeComponentLeavesOnlyUnreserved)
 {
     struct Case {

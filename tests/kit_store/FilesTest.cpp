@@ -5,6 +5,11 @@
 #include <filesystem>
 #include <optional>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "TemporaryHome.h"
 #include "kit/core/RunLoop.h"
 #include "kit/store/FileWriteQueue.h"
@@ -157,6 +162,47 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile)
     EXPECT_FALSE(Files::writeAtomically(documents, "a folder is not replaced"));
     EXPECT_TRUE(Files::isDirectory(documents));
     EXPECT_EQ(entriesOf(documents), std::vector<std::string> { "123.aa" });
+}
+
+TEST(Files, WritesCutShortLeaveTemporaryFilesThatAreRemovedLater)
+{
+    TemporaryHome home;
+    const std::string documents = Paths::documents();
+    const std::string folder = documents + "/Caches/replies";
+    ASSERT_TRUE(Files::createDirectory(folder, Files::Intermediates::Yes));
+
+    // A write cut off part way: the process ends at the file-size limit, as at a kill.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limit {
+            4096, 4096
+        };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        (void)Files::writeAtomically(folder + "/123.aa", std::string(1 << 20, 'x'));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    auto left = entriesOf(folder);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(Files::isInterruptedWriteName(left[0])) << left[0];
+
+    // Files of other names stay, and so does what a link leads to.
+    const std::vector<std::string> kept { ".123.aa.partial-12345", ".hidden", "123.aa", "notes.partial-abcdef" };
+    for (auto& name : kept)
+        ASSERT_TRUE(Files::writeAtomically(folder + "/" + name, "kept"));
+    TemporaryHome elsewhere;
+    const std::string outside = Paths::documents() + "/.x.partial-abcdef";
+    ASSERT_TRUE(Files::writeAtomically(outside, "not ours"));
+    std::filesystem::create_directory_symlink(Paths::documents(), documents + "/link");
+    std::filesystem::create_symlink(outside, documents + "/.y.partial-abcdef");
+
+    EXPECT_EQ(Files::removeInterruptedWrites(documents), 1u);
+    EXPECT_EQ(entriesOf(folder), kept);
+    EXPECT_TRUE(Files::exists(outside));
+    EXPECT_EQ(Files::removeInterruptedWrites(documents + "/missing"), 0u);
 }
 
 TEST(Files, ReadOfWhatIsNoFileGivesNothing)

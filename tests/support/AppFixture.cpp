@@ -100,7 +100,7 @@ void AppFixture::SetUp()
 void AppFixture::makeDriver()
 {
     m_driver.reset();
-    m_driver = std::make_unique<kit::Driver>([this] { m_app = tamsola::AppDelegate::launch(); });
+    m_driver = std::make_unique<kit::Driver>([this] { m_app = tamsola::AppDelegate::launch(); }, [] { tamsola::AppDelegate::terminate(); });
     m_driver->setSettledPredicate([] { return kit::net::busy() == 0; });
     m_driver->setScreenSize(m_screen);
     clock = m_driver->clock();
