@@ -35,27 +35,34 @@ inline std::string temporaryFolder(const char* prefix)
     return pattern;
 }
 
-// One stand-in server for the whole benchmark binary.
+// One stand-in server for the whole benchmark binary, with the folder it keeps its data in (its
+// uploads under uploads/).
+struct ServerHolder {
+    ServerHolder()
+        : dataDir(temporaryFolder("tamsola-bench-server-"))
+    {
+        server.setLogging(false);
+        server.start(dataDir);
+    }
+    ~ServerHolder()
+    {
+        server.stop();
+        std::error_code error;
+        std::filesystem::remove_all(dataDir, error);
+    }
+    std::string dataDir;
+    standin::ReadingServer server;
+};
+
+inline ServerHolder& serverHolder()
+{
+    static ServerHolder holder;
+    return holder;
+}
+
 inline standin::ReadingServer& server()
 {
-    struct Holder {
-        Holder()
-            : dataDir(temporaryFolder("tamsola-bench-server-"))
-        {
-            server.setLogging(false);
-            server.start(dataDir);
-        }
-        ~Holder()
-        {
-            server.stop();
-            std::error_code error;
-            std::filesystem::remove_all(dataDir, error);
-        }
-        std::string dataDir;
-        standin::ReadingServer server;
-    };
-    static Holder holder;
-    return holder.server;
+    return serverHolder().server;
 }
 
 enum class SignedIn {

@@ -1,6 +1,7 @@
 // Repaint of the application's own busiest screens at 2x, signed in against the stand-in server:
-// the whole home screen (banner, grade strip, article tiles), the long article page and the
-// reading detail page, each set against a memcpy of the same frame measured in the same run; and the frames the shell paints
+// the home screen's first frame after a launch with empty picture and text caches (the cold
+// frame), the whole home screen (banner, grade strip, article tiles), the long article page and
+// the reading detail page, each set against a memcpy of the same frame measured in the same run; and the frames the shell paints
 // when only part of the screen changes (a banner page turn, a playback progress tick), with the
 // share of the frame's pixels they paint.
 #include <benchmark/benchmark.h>
@@ -18,7 +19,10 @@
 #include "home/MainViewController.h"
 #include "home/ReadBookCollectionViewCell.h"
 #include "kit/core/RunLoop.h"
+#include "kit/net/ImageLoader.h"
 #include "kit/net/NetworkActivity.h"
+#include "kit/render/Image.h"
+#include "kit/render/TextLayout.h"
 #include "kit/shell/Driver.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationController.h"
@@ -185,6 +189,37 @@ void fullRepaint(benchmark::State& state, Session& session, const char* name)
 }
 
 }
+
+// The first frame of the home screen, as a launch paints it: every picture has arrived, nothing
+// of it or of the texts was painted before. Each round launches afresh with the picture and text
+// caches emptied; the first round also pays for the process's first use of the fonts.
+static void BM_FirstFrameHome(benchmark::State& state)
+{
+    std::vector<double> times;
+    double first = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kit::ImageLoader::shared().clearMemory();
+        kit::Image::clearNamedCache();
+        kit::TextLayout::clearCache();
+        {
+            Session session;
+            Frame frame(session.window());
+            state.ResumeTiming();
+            auto start = Clock::now();
+            kit::ViewRenderer::renderWindow(session.window(), frame.surface);
+            times.push_back(microsecondsSince(start));
+            state.PauseTiming();
+        }
+        if (times.size() == 1)
+            first = times.front();
+        state.ResumeTiming();
+    }
+    state.counters["first_frame_us"] = medianOf(times);
+    state.counters["first_frame_max_us"] = *std::max_element(times.begin(), times.end());
+    state.counters["process_first_frame_us"] = first;
+}
+BENCHMARK(BM_FirstFrameHome)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 static void BM_RepaintHome(benchmark::State& state)
 {

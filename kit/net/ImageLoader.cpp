@@ -1,6 +1,7 @@
 #include "kit/net/ImageLoader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -136,12 +137,73 @@ Size wider(Size a, Size b)
     return { std::max(a.width, b.width), std::max(a.height, b.height) };
 }
 
+// The pixel size a view covering `view` pixels draws a bitmap of `bitmap` pixels at, as the
+// painter does (empty when the view does not scale the picture to its bounds).
+Size drawnSize(Size bitmap, Size view, ContentMode mode)
+{
+    switch (mode) {
+    case ContentMode::ScaleToFill:
+        return { std::round(view.width), std::round(view.height) };
+    case ContentMode::ScaleAspectFit:
+    case ContentMode::ScaleAspectFill: {
+        double sx = view.width / bitmap.width;
+        double sy = view.height / bitmap.height;
+        double s = mode == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+        return { std::round(bitmap.width * s), std::round(bitmap.height * s) };
+    }
+    default:
+        return {};
+    }
 }
 
-std::shared_ptr<Image> ImageLoader::imageFromMemoryCache(const std::string& url, Size neededPixels)
+// The copy a view covering `view` pixels in that content mode draws of the image, when it is
+// another size than the bitmap (empty otherwise).
+std::optional<Size> drawnCopy(const Image& image, Size view, ContentMode mode)
+{
+    Size bitmap { double(image.pixelWidth()), double(image.pixelHeight()) };
+    Size drawn = drawnSize(bitmap, view, mode);
+    if (drawn.width < 1 || drawn.height < 1 || drawn == bitmap || drawn.width * drawn.height > double(Image::maximumPixels))
+        return std::nullopt;
+    return drawn;
+}
+
+using Views = std::vector<std::pair<Size, ContentMode>>;
+
+bool hasDrawnCopies(const Image& image, const Views& views)
+{
+    for (auto& [pixels, mode] : views) {
+        if (auto drawn = drawnCopy(image, pixels, mode); drawn && !image.hasScaledSurface(int(drawn->width), int(drawn->height)))
+            return false;
+    }
+    return true;
+}
+
+// Makes the copies the views draw of the image now (on the decoding thread) rather than on the
+// main thread at their first frame.
+void makeDrawnCopies(const Image& image, const Views& views)
+{
+    for (auto& [pixels, mode] : views) {
+        if (auto drawn = drawnCopy(image, pixels, mode))
+            image.scaledSurface(int(drawn->width), int(drawn->height));
+    }
+}
+
+std::shared_ptr<Image> decodeForViews(std::string_view bytes, Size needed, const Views& views)
+{
+    auto image = Image::decode(bytes, needed);
+    if (image)
+        makeDrawnCopies(*image, views);
+    return image;
+}
+
+}
+
+std::shared_ptr<Image> ImageLoader::imageFromMemoryCache(const std::string& url, Size neededPixels, std::optional<ContentMode> drawnIn)
 {
     auto it = m_memory.find(url);
     if (it == m_memory.end() || !isEnough(*it->second.image, neededPixels))
+        return nullptr;
+    if (drawnIn && !hasDrawnCopies(*it->second.image, { { neededPixels, *drawnIn } }))
         return nullptr;
     m_recent.splice(m_recent.begin(), m_recent, it->second.position);
     return it->second.image;
@@ -151,9 +213,21 @@ void ImageLoader::clearMemory()
 {
     for (auto& [url, cached] : m_memory)
         cached.image->setCostObserver(nullptr);
+    for (auto& [held, cost] : m_held) {
+        if (auto image = held.lock())
+            image->setCostObserver(nullptr);
+    }
     m_memory.clear();
     m_recent.clear();
+    m_held.clear();
+    m_undecodable.clear();
     m_memoryUsed = 0;
+}
+
+size_t ImageLoader::memoryUsed()
+{
+    sweepHeld();
+    return m_memoryUsed;
 }
 
 uint64_t ImageLoader::loadImage(const std::string& url, Completion completion)
@@ -163,21 +237,38 @@ uint64_t ImageLoader::loadImage(const std::string& url, Completion completion)
 
 uint64_t ImageLoader::loadImage(const std::string& url, Size neededPixels, Completion completion)
 {
+    return loadImage(url, neededPixels, std::nullopt, std::move(completion));
+}
+
+uint64_t ImageLoader::loadImage(const std::string& url, Size neededPixels, std::optional<ContentMode> drawnIn, Completion completion)
+{
     uint64_t id = m_nextLoad++;
     m_loads.emplace(id, url);
     auto [it, isNew] = m_pending.try_emplace(url);
     it->second.waiters.emplace_back(id, std::move(completion));
     it->second.needed = isNew ? neededPixels : wider(it->second.needed, neededPixels);
+    if (drawnIn && neededPixels.width > 0 && neededPixels.height > 0)
+        it->second.views.emplace_back(neededPixels, *drawnIn);
     if (!isNew)
         return id;
     net::NetworkActivity::begin();
     std::weak_ptr<ImageLoader> weak = weak_from_this();
     if (auto image = imageFromMemoryCache(url, neededPixels)) {
-        RunLoop::main().post([weak, url, image] {
-            if (auto self = weak.lock())
-                self->finish(url, image);
-        });
-    } else if (!net::isValidUrl(url)) {
+        if (hasDrawnCopies(*image, it->second.views)) {
+            RunLoop::main().post([weak, url, image] {
+                if (auto self = weak.lock())
+                    self->finish(url, image);
+            });
+        } else {
+            io().async([weak, url, image, views = it->second.views]() mutable {
+                makeDrawnCopies(*image, views);
+                RunLoop::main().post([weak, url, image = std::move(image)] {
+                    if (auto self = weak.lock())
+                        self->finish(url, image);
+                });
+            });
+        }
+    } else if (!net::isValidUrl(url) || m_undecodable.contains(url)) {
         RunLoop::main().post([weak, url] {
             if (auto self = weak.lock())
                 self->finish(url, nullptr);
@@ -204,12 +295,14 @@ void ImageLoader::lookOnDisk(const std::string& url)
 {
     auto pending = m_pending.find(url);
     Size needed = pending != m_pending.end() ? pending->second.needed : Size {};
+    auto views = pending != m_pending.end() ? pending->second.views : Views {};
     std::weak_ptr<ImageLoader> weak = weak_from_this();
-    io().async([weak, url, needed, path = cachePathForURL(url)] {
+    io().async([weak, url, needed, views = std::move(views), path = cachePathForURL(url)] {
         std::shared_ptr<Image> image;
         if (auto bytes = readFile(path))
-            image = Image::decode(*bytes, needed);
-        RunLoop::main().post([weak, url, image] {
+            image = decodeForViews(*bytes, needed, views);
+        // Moved, not copied: once the main thread has it, the picture is held by nothing here.
+        RunLoop::main().post([weak, url, image = std::move(image)] {
             auto self = weak.lock();
             if (!self)
                 return;
@@ -244,13 +337,18 @@ void ImageLoader::download(const std::string& url)
         auto folder = self->cacheFolder();
         auto waiting = self->m_pending.find(url);
         Size needed = waiting != self->m_pending.end() ? waiting->second.needed : Size {};
-        self->io().async([weak, url, folder, needed, path = self->cachePathForURL(url), body = std::move(body)] {
-            auto image = Image::decode(body, needed);
+        auto views = waiting != self->m_pending.end() ? waiting->second.views : Views {};
+        self->io().async([weak, url, folder, needed, views = std::move(views), path = self->cachePathForURL(url), body = std::move(body)] {
+            auto image = decodeForViews(body, needed, views);
             if (image)
                 writeFileAtomically(folder, path, body);
-            RunLoop::main().post([weak, url, image] {
-                if (auto self = weak.lock())
-                    self->finish(url, image);
+            RunLoop::main().post([weak, url, image = std::move(image)] {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                if (!image)
+                    self->m_undecodable.insert(url);
+                self->finish(url, image);
             });
         });
     };
@@ -283,42 +381,100 @@ void ImageLoader::finish(const std::string& url, std::shared_ptr<Image> image)
 
 void ImageLoader::remember(const std::string& url, std::shared_ptr<Image> image)
 {
+    if (auto existing = m_memory.find(url); existing != m_memory.end() && existing->second.image == image) {
+        m_recent.splice(m_recent.begin(), m_recent, existing->second.position);
+        return;
+    }
     if (auto existing = m_memory.find(url); existing != m_memory.end())
         forget(existing);
     size_t cost = image->memoryCost();
-    std::weak_ptr<ImageLoader> weak = weak_from_this();
-    image->setCostObserver([weak, url](std::ptrdiff_t change) {
-        if (auto self = weak.lock())
-            self->costChanged(url, change);
-    });
+    image->setCostObserver(costObserver(url, image.get()));
     m_recent.push_front(url);
     m_memory[url] = Cached { std::move(image), cost, m_recent.begin() };
     m_memoryUsed += cost;
     trim();
 }
 
-void ImageLoader::costChanged(const std::string& url, std::ptrdiff_t change)
+// Copies are made on the main thread as views draw and on the decoding thread for views still
+// waiting: changes heard on another thread are counted on the main thread, for the image that
+// had them if the cache still counts it.
+std::function<void(std::ptrdiff_t)> ImageLoader::costObserver(const std::string& url, const Image* image)
 {
-    auto it = m_memory.find(url);
-    if (it == m_memory.end())
-        return;
-    it->second.cost = static_cast<size_t>(static_cast<std::ptrdiff_t>(it->second.cost) + change);
-    m_memoryUsed = static_cast<size_t>(static_cast<std::ptrdiff_t>(m_memoryUsed) + change);
+    std::weak_ptr<ImageLoader> weak = weak_from_this();
+    return [weak, url, image](std::ptrdiff_t change) {
+        if (RunLoop::main().isMainThread()) {
+            if (auto self = weak.lock())
+                self->costChanged(url, image, change);
+            return;
+        }
+        RunLoop::main().post([weak, url, image, change] {
+            if (auto self = weak.lock())
+                self->costChanged(url, image, change);
+        });
+    };
+}
+
+void ImageLoader::costChanged(const std::string& url, const Image* image, std::ptrdiff_t change)
+{
+    auto apply = [&](size_t& cost) {
+        cost = static_cast<size_t>(static_cast<std::ptrdiff_t>(cost) + change);
+        m_memoryUsed = static_cast<size_t>(static_cast<std::ptrdiff_t>(m_memoryUsed) + change);
+    };
+    if (auto it = m_memory.find(url); it != m_memory.end() && it->second.image.get() == image) {
+        apply(it->second.cost);
+    } else {
+        auto held = std::find_if(m_held.begin(), m_held.end(), [image](const auto& entry) { return entry.first.lock().get() == image; });
+        if (held == m_held.end())
+            return;
+        apply(held->second);
+    }
     trim();
 }
 
 void ImageLoader::forget(std::unordered_map<std::string, Cached>::iterator it)
 {
-    it->second.image->setCostObserver(nullptr);
-    m_memoryUsed -= it->second.cost;
+    auto image = std::move(it->second.image);
+    size_t cost = it->second.cost;
+    image->setCostObserver(nullptr);
+    m_memoryUsed -= cost;
     m_recent.erase(it->second.position);
+    std::string url = it->first;
     m_memory.erase(it);
+    letGo(url, std::move(image), cost);
+}
+
+void ImageLoader::letGo(const std::string& url, std::shared_ptr<Image> image, size_t cost)
+{
+    if (image.use_count() == 1)
+        return;
+    image->setCostObserver(costObserver(url, image.get()));
+    m_held.emplace_back(image, cost);
+    m_memoryUsed += cost;
+}
+
+void ImageLoader::sweepHeld()
+{
+    std::erase_if(m_held, [this](const auto& held) {
+        if (!held.first.expired())
+            return false;
+        m_memoryUsed -= held.second;
+        return true;
+    });
 }
 
 void ImageLoader::trim()
 {
-    while (m_memoryUsed > m_memoryCapacity && !m_recent.empty())
-        forget(m_memory.find(m_recent.back()));
+    sweepHeld();
+    // Pictures that views show stay: letting them go would free nothing, and the next view of
+    // the same address would decode it again.
+    for (auto it = m_recent.end(); m_memoryUsed > m_memoryCapacity && it != m_recent.begin();) {
+        --it;
+        auto cached = m_memory.find(*it);
+        if (cached->second.image.use_count() > 1)
+            continue;
+        it = std::next(it);
+        forget(cached);
+    }
 }
 
 }

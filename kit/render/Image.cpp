@@ -1,5 +1,6 @@
 #include "kit/render/Image.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <csetjmp>
@@ -31,7 +32,8 @@ Image::~Image()
 
 namespace {
 
-cairo_surface_t* renderSvgToSize(const std::string& path, int width, int height);
+cairo_surface_t* renderSvgToSize(std::string_view source, int width, int height);
+cairo_surface_t* resampled(cairo_surface_t* source, int width, int height, cairo_format_t format);
 
 size_t surfaceBytes(cairo_surface_t* surface)
 {
@@ -53,16 +55,10 @@ cairo_surface_t* Image::scaledSurface(int width, int height) const
         }
         if (!m_vectorSource.empty())
             surface = renderSvgToSize(m_vectorSource, width, height);
-        if (!surface) {
-            surface = cairo_image_surface_create(cairo_image_surface_get_format(m_surface), width, height);
-            cairo_t* cr = cairo_create(surface);
-            cairo_scale(cr, double(width) / pixelWidth(), double(height) / pixelHeight());
-            cairo_set_source_surface(cr, m_surface, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-            cairo_paint(cr);
-            cairo_destroy(cr);
-        }
+        if (!surface)
+            surface = resampled(m_surface, width, height, cairo_image_surface_get_format(m_surface));
+        if (!surface)
+            return m_surface;
         if (m_scaled.size() >= 4) {
             change -= static_cast<std::ptrdiff_t>(surfaceBytes(m_scaled.front().surface));
             cairo_surface_destroy(m_scaled.front().surface);
@@ -75,6 +71,12 @@ cairo_surface_t* Image::scaledSurface(int width, int height) const
     if (observer && change != 0)
         observer(change);
     return surface;
+}
+
+bool Image::hasScaledSurface(int width, int height) const
+{
+    std::lock_guard lock(m_scaledMutex);
+    return std::any_of(m_scaled.begin(), m_scaled.end(), [&](const Scaled& scaled) { return scaled.width == width && scaled.height == height; });
 }
 
 size_t Image::memoryCost() const
@@ -135,12 +137,12 @@ uint32_t Image::pixelAt(int x, int y) const
 
 namespace {
 
-// A bitmap with an alpha channel that is opaque everywhere becomes one without: pixman copies
-// those instead of blending them.
-cairo_surface_t* withoutAlphaIfOpaque(cairo_surface_t* surface)
+bool isOpaqueSurface(cairo_surface_t* surface)
 {
+    if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24)
+        return true;
     if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
-        return surface;
+        return false;
     cairo_surface_flush(surface);
     int width = cairo_image_surface_get_width(surface);
     int height = cairo_image_surface_get_height(surface);
@@ -150,9 +152,42 @@ cairo_surface_t* withoutAlphaIfOpaque(cairo_surface_t* surface)
         auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
         for (int x = 0; x < width; ++x) {
             if ((row[x] >> 24) != 0xff)
-                return surface;
+                return false;
         }
     }
+    return true;
+}
+
+// A copy of a bitmap at another pixel size, in the given format; null when no surface of that
+// size can be made.
+cairo_surface_t* resampled(cairo_surface_t* source, int width, int height, cairo_format_t format)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(format, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_scale(cr, double(width) / cairo_image_surface_get_width(source), double(height) / cairo_image_surface_get_height(source));
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return surface;
+}
+
+// A bitmap with an alpha channel that is opaque everywhere becomes one without: pixman copies
+// those instead of blending them.
+cairo_surface_t* withoutAlphaIfOpaque(cairo_surface_t* surface)
+{
+    if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32 || !isOpaqueSurface(surface))
+        return surface;
+    int width = cairo_image_surface_get_width(surface);
+    int height = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
     cairo_surface_t* opaque = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(opaque) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(opaque);
@@ -165,6 +200,38 @@ cairo_surface_t* withoutAlphaIfOpaque(cairo_surface_t* surface)
     cairo_surface_mark_dirty(opaque);
     cairo_surface_destroy(surface);
     return opaque;
+}
+
+// The smallest size with the picture's proportions that covers `needed` (an empty size: the
+// full picture), never larger than the picture.
+Size coverSize(Size full, Size needed)
+{
+    if (needed.width <= 0 || needed.height <= 0 || (needed.width >= full.width && needed.height >= full.height))
+        return full;
+    needed = { std::ceil(needed.width), std::ceil(needed.height) };
+    double sx = needed.width / full.width;
+    double sy = needed.height / full.height;
+    Size cover = sx >= sy ? Size { needed.width, std::max(needed.height, std::round(full.height * sx)) }
+                          : Size { std::max(needed.width, std::round(full.width * sy)), needed.height };
+    return { std::min(cover.width, full.width), std::min(cover.height, full.height) };
+}
+
+// A decoded bitmap brought down to what covers `needed`: the full-size bitmap goes as soon as
+// the small one exists, and the result loses its alpha channel when it is opaque.
+// `picture` is the size the bytes declare, which a JPEG read in eighths no longer has exactly.
+cairo_surface_t* reducedTo(cairo_surface_t* surface, Size picture, Size needed, bool& reduced)
+{
+    Size bitmap { double(cairo_image_surface_get_width(surface)), double(cairo_image_surface_get_height(surface)) };
+    Size cover = coverSize(picture, needed);
+    if (cover.width >= bitmap.width && cover.height >= bitmap.height)
+        return withoutAlphaIfOpaque(surface);
+    cairo_format_t format = isOpaqueSurface(surface) ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    cairo_surface_t* small = resampled(surface, int(cover.width), int(cover.height), format);
+    if (!small)
+        return withoutAlphaIfOpaque(surface);
+    cairo_surface_destroy(surface);
+    reduced = true;
+    return small;
 }
 
 struct PngReader {
@@ -206,7 +273,7 @@ cairo_surface_t* decodePng(std::string_view bytes)
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    return withoutAlphaIfOpaque(surface);
+    return surface;
 }
 
 struct JpegError {
@@ -234,7 +301,7 @@ unsigned jpegScale(Size full, Size needed)
     return 8;
 }
 
-cairo_surface_t* decodeJpeg(std::string_view bytes, Size needed, bool& reduced)
+cairo_surface_t* decodeJpeg(std::string_view bytes, Size needed, bool& reduced, Size& picture)
 {
     jpeg_decompress_struct info;
     JpegError error;
@@ -259,7 +326,8 @@ cairo_surface_t* decodeJpeg(std::string_view bytes, Size needed, bool& reduced)
         return nullptr;
     }
     info.out_color_space = JCS_EXT_BGRX;
-    info.scale_num = jpegScale({ double(info.image_width), double(info.image_height) }, needed);
+    Size full { double(info.image_width), double(info.image_height) };
+    info.scale_num = jpegScale(full, coverSize(full, needed));
     info.scale_denom = 8;
     jpeg_start_decompress(&info);
     if (info.output_width == 0 || info.output_height == 0) {
@@ -267,6 +335,7 @@ cairo_surface_t* decodeJpeg(std::string_view bytes, Size needed, bool& reduced)
         return nullptr;
     }
     reduced = info.output_width < info.image_width || info.output_height < info.image_height;
+    picture = { double(info.image_width), double(info.image_height) };
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(info.output_width), int(info.output_height));
     // Within the pixel budget but wider or taller than any surface (32767 pixels): no image.
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -286,29 +355,38 @@ cairo_surface_t* decodeJpeg(std::string_view bytes, Size needed, bool& reduced)
     return surface;
 }
 
-RsvgHandle* openSvg(const std::string& path, double& width, double& height)
+RsvgHandle* openSvg(std::string_view source, double& width, double& height)
 {
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(source.data()), source.size(), &error);
     if (!handle) {
         if (error)
             g_error_free(error);
         return nullptr;
     }
     rsvg_handle_set_dpi(handle, 72);
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) || width <= 0 || height <= 0) {
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) || !std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0) {
         g_object_unref(handle);
         return nullptr;
     }
     return handle;
 }
 
-cairo_surface_t* renderSvgHandle(RsvgHandle* handle, int width, int height)
+// The document drawn over width x height pixels as a bitmap of it would be stretched there: its
+// own viewport keeps its proportions, the drawing scales each direction apart.
+cairo_surface_t* renderSvgHandle(RsvgHandle* handle, double intrinsicWidth, double intrinsicHeight, int width, int height)
 {
-    GError* error = nullptr;
+    if (!withinBudget(uint64_t(std::max(width, 0)), uint64_t(std::max(height, 0))))
+        return nullptr;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    GError* error = nullptr;
     cairo_t* cr = cairo_create(surface);
-    RsvgRectangle viewport { 0, 0, width * 1.0, height * 1.0 };
+    cairo_scale(cr, width / intrinsicWidth, height / intrinsicHeight);
+    RsvgRectangle viewport { 0, 0, intrinsicWidth, intrinsicHeight };
     bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
     cairo_destroy(cr);
     if (error)
@@ -317,31 +395,35 @@ cairo_surface_t* renderSvgHandle(RsvgHandle* handle, int width, int height)
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    return surface;
+    return withoutAlphaIfOpaque(surface);
 }
 
-cairo_surface_t* renderSvg(const std::string& path, double scale)
+cairo_surface_t* renderSvg(std::string_view source, double scale)
 {
     double width = 0;
     double height = 0;
-    RsvgHandle* handle = openSvg(path, width, height);
+    RsvgHandle* handle = openSvg(source, width, height);
     if (!handle)
         return nullptr;
-    cairo_surface_t* surface = renderSvgHandle(handle, static_cast<int>(std::ceil(width * scale)), static_cast<int>(std::ceil(height * scale)));
+    double pixelWidth = std::ceil(width * scale);
+    double pixelHeight = std::ceil(height * scale);
+    cairo_surface_t* surface = nullptr;
+    if (withinBudget(uint64_t(std::min(pixelWidth, 1e9)), uint64_t(std::min(pixelHeight, 1e9))))
+        surface = renderSvgHandle(handle, width, height, int(pixelWidth), int(pixelHeight));
     g_object_unref(handle);
     return surface;
 }
 
-cairo_surface_t* renderSvgToSize(const std::string& path, int width, int height)
+cairo_surface_t* renderSvgToSize(std::string_view source, int width, int height)
 {
     double intrinsicWidth = 0;
     double intrinsicHeight = 0;
-    RsvgHandle* handle = openSvg(path, intrinsicWidth, intrinsicHeight);
+    RsvgHandle* handle = openSvg(source, intrinsicWidth, intrinsicHeight);
     if (!handle)
         return nullptr;
-    cairo_surface_t* surface = renderSvgHandle(handle, width, height);
+    cairo_surface_t* surface = renderSvgHandle(handle, intrinsicWidth, intrinsicHeight, width, height);
     g_object_unref(handle);
-    return surface ? withoutAlphaIfOpaque(surface) : nullptr;
+    return surface;
 }
 
 std::mutex& namedMutex()
@@ -362,12 +444,16 @@ std::shared_ptr<Image> Image::decode(std::string_view bytes, Size neededPixels)
 {
     cairo_surface_t* surface = nullptr;
     bool reduced = false;
+    Size picture;
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0)
         surface = decodePng(bytes);
     else if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xD8)
-        surface = decodeJpeg(bytes, neededPixels, reduced);
+        surface = decodeJpeg(bytes, neededPixels, reduced, picture);
     if (!surface)
         return nullptr;
+    if (picture.width <= 0 || picture.height <= 0)
+        picture = { double(cairo_image_surface_get_width(surface)), double(cairo_image_surface_get_height(surface)) };
+    surface = reducedTo(surface, picture, neededPixels, reduced);
     auto image = std::shared_ptr<Image>(new Image(surface, 1));
     image->m_reduced = reduced;
     return image;
@@ -380,6 +466,18 @@ void Image::setResourcesDirectory(std::string folder)
 {
     std::lock_guard lock(s_resourcesMutex);
     s_resourcesDirectory = std::move(folder);
+}
+
+std::shared_ptr<Image> Image::fromSvg(std::string_view source, double scale)
+{
+    if (!(scale > 0 && scale <= 8))
+        return nullptr;
+    cairo_surface_t* surface = renderSvg(source, scale);
+    if (!surface)
+        return nullptr;
+    auto image = std::shared_ptr<Image>(new Image(surface, scale));
+    image->m_vectorSource = source;
+    return image;
 }
 
 std::string Image::resourcesDirectory()
@@ -436,11 +534,7 @@ std::shared_ptr<Image> Image::named(const std::string& name)
     } else if (fs::exists(dir / (base + ".png"), ec)) {
         image = decode(readFile(dir / (base + ".png")));
     } else if (fs::exists(dir / (base + ".svg"), ec)) {
-        std::string source = (dir / (base + ".svg")).string();
-        if (auto* surface = renderSvg(source, 2)) {
-            image = std::shared_ptr<Image>(new Image(withoutAlphaIfOpaque(surface), 2));
-            image->m_vectorSource = source;
-        }
+        image = fromSvg(readFile(dir / (base + ".svg")), 2);
     } else if (fs::exists(dir / (base + ".jpg"), ec)) {
         image = decode(readFile(dir / (base + ".jpg")));
     }

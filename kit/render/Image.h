@@ -27,9 +27,14 @@ public:
     // refused before anything is decoded.
     static constexpr int64_t maximumPixels = int64_t(4096) * 4096;
     // PNG or JPEG bytes; null when the bytes are not a decodable image or declare more than
-    // maximumPixels. Scale 1. A JPEG is decoded scaled down (by the decoder, in eighths) as far
-    // as it stays at least `neededPixels` in both directions; an empty size keeps the full size.
+    // maximumPixels. Scale 1. With `neededPixels`, the bitmap kept is the smallest with the
+    // picture's proportions that covers that size (a JPEG is read scaled down by its decoder
+    // first, in eighths); an empty size keeps the full size.
     static std::shared_ptr<Image> decode(std::string_view bytes, Size neededPixels = {});
+    // An SVG document drawn at its own size times `scale` (pixels per point); other sizes are
+    // drawn again from the document, stretched as a bitmap would be. Null when it does not
+    // parse or has no size of its own.
+    static std::shared_ptr<Image> fromSvg(std::string_view source, double scale);
     // An image from resources/images: NAME@2x.png, NAME.png or NAME.svg (SVG drawn at 2x).
     // Cached; null when there is no such image.
     static std::shared_ptr<Image> named(const std::string& name);
@@ -52,6 +57,7 @@ public:
     bool isReduced() const { return m_reduced; }
     // The bitmap resampled to a pixel size (kept for the last few sizes asked for).
     cairo_surface_t* scaledSurface(int pixelWidth, int pixelHeight) const;
+    bool hasScaledSurface(int pixelWidth, int pixelHeight) const;
     // Bytes held: the bitmap and the resampled copies kept.
     size_t memoryCost() const;
     // Hears the change in memoryCost() each time a resampled copy is kept or dropped, on the
@@ -66,7 +72,7 @@ private:
     cairo_surface_t* m_surface { nullptr };
     double m_scale { 1 };
     bool m_reduced { false };
-    // A picture drawn from an SVG file is drawn again from it at other sizes, not resampled.
+    // A picture drawn from an SVG document is drawn again from it at other sizes, not resampled.
     std::string m_vectorSource;
     struct Scaled {
         int width;

@@ -640,12 +640,14 @@ void Painter::drawImage(const Image& image, const Rect& dest, ContentMode mode, 
     }
     }
     // Pictures sit on whole device pixels, as the platform aligns them: the bitmap is resampled
-    // once to the pixel size it covers and then copied without filtering.
+    // once to the pixel size it covers and then copied without filtering. That size follows from
+    // the picture's size alone, not from where it falls, so that one copy (which the image
+    // loader makes as it decodes) serves the picture wherever it is drawn.
     Rect device = deviceRect(m_cr, target);
-    double left = std::round(device.minX()), right = std::round(device.maxX());
-    double top = std::round(device.minY()), bottom = std::round(device.maxY());
-    int pixelWidth = static_cast<int>(right - left);
-    int pixelHeight = static_cast<int>(bottom - top);
+    double left = std::round(device.minX());
+    double top = std::round(device.minY());
+    int pixelWidth = static_cast<int>(std::round(device.width()));
+    int pixelHeight = static_cast<int>(std::round(device.height()));
     if (pixelWidth <= 0 || pixelHeight <= 0)
         return;
     cairo_matrix_t matrix;

@@ -1,8 +1,8 @@
 #include "kit/ui/WebImage.h"
 
-#include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -42,33 +42,43 @@ void forget(const Key& key)
     loads.erase(it);
 }
 
-// The pixels a view needs of its picture: its own size on screen, or, before it has one (a
-// cell not laid out yet), the screen's, which no view on it outgrows.
-Size neededPixels(const View& view)
+// The pixels a view covers on screen. A view not laid out yet (a cell filled before its first
+// layout) is laid out first by those of its superviews that wait for a layout; one that still
+// has no size has none.
+Size coveredPixels(View& view)
 {
+    for (View* ancestor = view.superview(); view.bounds().isEmpty() && ancestor && ancestor->needsLayout(); ancestor = ancestor->superview())
+        ancestor->layoutIfNeeded();
     Size points = view.bounds().size;
     if (points.width <= 0 || points.height <= 0)
-        points = Screen::main().size();
+        return {};
     double scale = Screen::main().scale();
-    return { std::ceil(points.width * scale), std::ceil(points.height * scale) };
+    return { points.width * scale, points.height * scale };
 }
 
 template<typename V>
-void load(const std::shared_ptr<V>& view, const Key& key, const std::string& url, std::function<void(V&, std::shared_ptr<Image>)> apply)
+void load(const std::shared_ptr<V>& view, const Key& key, const std::string& url, ContentMode mode, std::function<void(V&, std::shared_ptr<Image>)> apply)
 {
     forget(key);
     apply(*view, nullptr);
     if (url.empty())
         return;
     auto& loader = ImageLoader::shared();
-    Size needed = neededPixels(*view);
-    if (auto image = loader.imageFromMemoryCache(url, needed)) {
+    // A view without a size needs what the screen needs, which no view on it outgrows, and
+    // gets no copy made for it.
+    Size needed = coveredPixels(*view);
+    std::optional<ContentMode> drawnIn = mode;
+    if (needed.width <= 0 || needed.height <= 0) {
+        needed = { Screen::main().size().width * Screen::main().scale(), Screen::main().size().height * Screen::main().scale() };
+        drawnIn.reset();
+    }
+    if (auto image = loader.imageFromMemoryCache(url, needed, drawnIn)) {
         apply(*view, image);
         return;
     }
     std::weak_ptr<V> weak = view;
     auto id = std::make_shared<uint64_t>(0);
-    *id = loader.loadImage(url, needed, [weak, key, id, apply](std::shared_ptr<Image> image) {
+    *id = loader.loadImage(url, needed, drawnIn, [weak, key, id, apply](std::shared_ptr<Image> image) {
         auto& loads = currentLoads();
         auto it = loads.find(key);
         if (it == loads.end() || it->second != *id)
@@ -79,21 +89,20 @@ void load(const std::shared_ptr<V>& view, const Key& key, const std::string& url
     });
     currentLoads()[key] = *id;
 }
-
 }
 
 void setImageWithURL(const std::shared_ptr<ImageView>& view, const std::string& url)
 {
     if (!view)
         return;
-    load<ImageView>(view, { view.get(), Slot::Image, 0 }, url, [](ImageView& v, std::shared_ptr<Image> image) { v.setImage(std::move(image)); });
+    load<ImageView>(view, { view.get(), Slot::Image, 0 }, url, view->contentMode(), [](ImageView& v, std::shared_ptr<Image> image) { v.setImage(std::move(image)); });
 }
 
 void setImageWithURL(const std::shared_ptr<Button>& button, const std::string& url, ControlState state)
 {
     if (!button)
         return;
-    load<Button>(button, { button.get(), Slot::ButtonImage, static_cast<unsigned>(state) }, url,
+    load<Button>(button, { button.get(), Slot::ButtonImage, static_cast<unsigned>(state) }, url, ContentMode::Center,
         [state](Button& b, std::shared_ptr<Image> image) { b.setImage(std::move(image), state); });
 }
 
@@ -101,7 +110,7 @@ void setBackgroundImageWithURL(const std::shared_ptr<Button>& button, const std:
 {
     if (!button)
         return;
-    load<Button>(button, { button.get(), Slot::ButtonBackground, static_cast<unsigned>(state) }, url,
+    load<Button>(button, { button.get(), Slot::ButtonBackground, static_cast<unsigned>(state) }, url, ContentMode::ScaleToFill,
         [state](Button& b, std::shared_ptr<Image> image) { b.setBackgroundImage(std::move(image), state); });
 }
 

@@ -6,6 +6,7 @@
 #include "home/SlideCollectionReusableView.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/RunLoop.h"
+#include "kit/net/ImageLoader.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/RefreshFooter.h"
 #include "kit/ui/RefreshHeader.h"
@@ -256,6 +257,24 @@ TEST_F(ArticlesTabTest, RepliesThatAreNoListsGiveEmptyListsAndTheChainGoesOn)
         TearDown();
         SetUp();
     }
+}
+
+// A banner picture whose bytes are no picture (a portal's page in its place) is fetched once:
+// the page turns that come back to it for a minute do not fetch it again.
+TEST_F(ArticlesTabTest, ABannerPictureThatDoesNotDecodeIsFetchedOnce)
+{
+    const std::string picture = "/uploads/banners/banner-2.png";
+    kit::ImageLoader::shared().clearMemory();
+    server().setFault(picture, Fault { Fault::Kind::HtmlBody });
+    showHomeAndSettle();
+    ASSERT_EQ(home->imageUrlGroup.size(), 3u);
+    for (int turn = 0; turn < 14; ++turn) {
+        advance(5);
+        settle();
+    }
+    EXPECT_EQ(takeRequests(picture).size(), 1u);
+    EXPECT_EQ(home->resView->slider->currentIndex(), 14 % 3) << "the banner kept turning";
+    kit::ImageLoader::shared().clearMemory();
 }
 
 TEST_F(ArticlesTabTest, TileAndBannerOpenTheArticlePageWithTheFlowInputs)

@@ -8,6 +8,7 @@
 #include "NetTest.h"
 #include "kit/net/ImageLoader.h"
 #include "kit/render/Image.h"
+#include "kit/render/Painter.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/WebImage.h"
@@ -16,39 +17,15 @@
 
 using namespace kit;
 
-namespace {
-
-// A PNG of the given size filled with one opaque colour.
-std::string pngBytes(int width, int height, double red, double green, double blue)
-{
-    auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    auto* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, red, green, blue);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    std::string bytes;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(surface);
-    return bytes;
-}
-
-}
-
 class ImageLoaderTest : public NetTest {
 protected:
     void SetUp() override
     {
         NetTest::SetUp();
-        server.setReply("/red.png", { 200, "image/png", pngBytes(3, 2, 1, 0, 0) });
-        server.setReply("/blue.png", { 200, "image/png", pngBytes(4, 4, 0, 0, 1) });
+        server.setReply("/red.png", { 200, "image/png", encodePng(3, 2, 1, 0, 0) });
+        server.setReply("/blue.png", { 200, "image/png", encodePng(4, 4, 0, 0, 1) });
         server.setReply("/text.png", { 200, "image/png", "not an image" });
-        server.setReply("/gone.png", { 404, "image/png", pngBytes(1, 1, 0, 1, 0) });
+        server.setReply("/gone.png", { 404, "image/png", encodePng(1, 1, 0, 1, 0) });
         ImageLoader::shared().setCacheFolder(folder.string());
         ImageLoader::shared().clearMemory();
     }
@@ -108,6 +85,7 @@ TEST_F(ImageLoaderTest, MemoryThenDiskThenNetwork)
     EXPECT_EQ(fromDisk->pixelAt(2, 1), 0xFFFF0000u);
     EXPECT_EQ(requestsFor("/red.png"), 1u) << "disk hit after a restart";
 
+    fromDisk.reset();
     restarted->setMemoryCapacity(0);
     EXPECT_FALSE(restarted->imageFromMemoryCache(url)) << "evicted past the capacity";
     EXPECT_TRUE(load(*restarted, url));
@@ -165,10 +143,19 @@ TEST_F(ImageLoaderTest, BadURLsAndRepliesGiveNoImageAndCacheNothing)
         "/relative/path.png",
     };
     auto loader = ImageLoader::create(folder.string());
-    for (auto& url : urls) {
-        EXPECT_FALSE(load(*loader, url)) << url;
-        EXPECT_FALSE(std::filesystem::exists(loader->cachePathForURL(url))) << url;
+    for (int round = 0; round < 2; ++round) {
+        for (auto& url : urls) {
+            EXPECT_FALSE(load(*loader, url)) << url;
+            EXPECT_FALSE(std::filesystem::exists(loader->cachePathForURL(url))) << url;
+        }
     }
+    EXPECT_EQ(requestsFor("/text.png"), 1u) << "bytes that did not decode are not fetched again";
+    EXPECT_EQ(requestsFor("/gone.png"), 2u) << "a failed fetch is tried again";
+    EXPECT_EQ(loader->memoryUsed(), 0u);
+
+    auto restarted = ImageLoader::create(folder.string());
+    EXPECT_FALSE(load(*restarted, server.url("/text.png")));
+    EXPECT_EQ(requestsFor("/text.png"), 2u) << "for the life of the process's loader only";
 }
 
 TEST_F(ImageLoaderTest, ViewsShowTheirLatestRequestOnly)
@@ -177,7 +164,7 @@ TEST_F(ImageLoaderTest, ViewsShowTheirLatestRequestOnly)
     auto red = server.url("/red.png");
     auto blue = server.url("/blue.png");
 
-    server.setReply("/hold", { 200, "image/png", pngBytes(5, 5, 0, 1, 0) });
+    server.setReply("/hold", { 200, "image/png", encodePng(5, 5, 0, 1, 0) });
     setImageWithURL(view, server.url("/hold"));
     setImageWithURL(view, blue);
     EXPECT_FALSE(view->image()) << "no placeholder";
@@ -239,16 +226,86 @@ TEST_F(ImageLoaderTest, PicturesAreDecodedForWhatTheirViewNeeds)
     EXPECT_EQ(pixels(loadFor({ 200, 150 })), (Size { 200, 150 }));
     EXPECT_EQ(pixels(loadFor({})), (Size { 400, 300 }));
     EXPECT_EQ(requestsFor("/photo.jpg"), 1u) << "larger copies come from the disk cache";
+    small.reset();
     EXPECT_EQ(loader->memoryUsed(), size_t(400 * 300 * 4)) << "one bitmap per URL, the largest";
 
-    // A view asks for its own size on screen (2 pixels a point).
-    auto cover = kit::make<ImageView>(Rect { 0, 0, 50, 40 });
-    ImageLoader::shared().clearMemory();
-    std::filesystem::remove_all(folder);
-    setImageWithURL(cover, url);
-    ASSERT_TRUE(settle());
-    ASSERT_TRUE(cover->image());
-    EXPECT_EQ(pixels(cover->image()), (Size { 150, 113 }));
+    // A view asks for its own size on screen (2 pixels a point); the copy it draws is made with
+    // the decoding, so its first frame only copies pixels, wherever within a pixel it falls.
+    struct Case {
+        const char* path;
+        std::string bytes;
+        ContentMode mode;
+        Size decoded;
+        size_t copyBytes;
+    };
+    const Case cases[] = {
+        { "/photo.jpg", encodeJpeg(400, 300), ContentMode::ScaleToFill, { 107, 80 }, 100 * 80 * 4 },
+        { "/photo.jpg", encodeJpeg(400, 300), ContentMode::ScaleAspectFill, { 107, 80 }, 0 },
+        { "/photo.jpg", encodeJpeg(400, 300), ContentMode::ScaleAspectFit, { 107, 80 }, 100 * 75 * 4 },
+        { "/square.png", encodePng(2000, 2000, 0, 0.5, 0), ContentMode::ScaleToFill, { 100, 100 }, 100 * 80 * 4 },
+        { "/square.png", encodePng(2000, 2000, 0, 0.5, 0), ContentMode::ScaleAspectFill, { 100, 100 }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path << " " << int(c.mode));
+        server.setReply(c.path, { 200, c.path[1] == 'p' ? "image/jpeg" : "image/png", c.bytes });
+        auto cover = kit::make<ImageView>(Rect { 0, 0, 50, 40 });
+        cover->setContentMode(c.mode);
+        cover->setClipsToBounds(true);
+        ImageLoader::shared().clearMemory();
+        std::filesystem::remove_all(folder);
+        setImageWithURL(cover, server.url(c.path));
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(cover->image());
+        EXPECT_EQ(pixels(cover->image()), c.decoded);
+        size_t decoded = size_t(c.decoded.width * c.decoded.height * 4);
+        EXPECT_EQ(cover->image()->memoryCost(), decoded + c.copyBytes);
+        EXPECT_EQ(ImageLoader::shared().memoryUsed(), decoded + c.copyBytes);
+
+        auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 80);
+        auto* cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        cairo_translate(cr, 0.3, 0.7);
+        Painter painter(cr, 2);
+        cover->draw(painter);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        EXPECT_EQ(cover->image()->memoryCost(), decoded + c.copyBytes) << "drawing made no copy of its own";
+    }
+}
+
+// The memory cache's capacity counts pictures that views show: those stay while pictures no view
+// shows go, and a picture the cache replaced by a larger copy counts as long as a view shows it.
+TEST_F(ImageLoaderTest, TheCapacityCountsWhatViewsShow)
+{
+    for (const char* path : { "/a.png", "/b.png", "/c.png" })
+        server.setReply(path, { 200, "image/png", encodePng(100, 100, 0, 0, 1) });
+    const size_t bitmap = 100 * 100 * 4;
+    auto loader = ImageLoader::create(folder.string());
+    loader->setMemoryCapacity(2 * bitmap);
+    auto loadFor = [&](const char* path, Size needed) {
+        std::shared_ptr<Image> result;
+        (void)loader->loadImage(server.url(path), needed, [&](std::shared_ptr<Image> image) { result = std::move(image); });
+        EXPECT_TRUE(settle());
+        return result;
+    };
+
+    auto small = loadFor("/a.png", { 50, 50 });
+    ASSERT_TRUE(small);
+    EXPECT_EQ(loader->memoryUsed(), bitmap / 4);
+    auto large = loadFor("/a.png", {});
+    ASSERT_TRUE(large && large != small);
+    EXPECT_EQ(loader->memoryUsed(), bitmap + bitmap / 4) << "the replaced picture still shows";
+    small.reset();
+    EXPECT_EQ(loader->memoryUsed(), bitmap) << "and counts no more once no view shows it";
+
+    auto b = loadFor("/b.png", {});
+    b.reset();
+    auto c = loadFor("/c.png", {});
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(loader->imageFromMemoryCache(server.url("/a.png"))) << "shown by a view: kept, though least recently used";
+    EXPECT_FALSE(loader->imageFromMemoryCache(server.url("/b.png"))) << "shown by no view: let go first";
+    EXPECT_EQ(loader->memoryUsed(), 2 * bitmap);
+    EXPECT_EQ(requestsFor("/a.png"), 1u);
 }
 
 TEST_F(ImageLoaderTest, ResampledCopiesCountInTheMemoryCapacity)
@@ -263,6 +320,7 @@ TEST_F(ImageLoaderTest, ResampledCopiesCountInTheMemoryCapacity)
     ASSERT_TRUE(a && b);
     EXPECT_EQ(loader->memoryUsed(), 2 * bitmap);
 
+    b.reset();
     ASSERT_EQ(loader->imageFromMemoryCache(server.url("/a.jpg")), a);
     a->scaledSurface(50, 50);
     EXPECT_EQ(loader->memoryUsed(), 2 * bitmap + 50 * 50 * 4) << "a drawn copy counts";

@@ -276,6 +276,48 @@ TEST_F(RenderTest, ALabelMeasuresAgainAfterEveryChangeThatMovesItsText)
     }
 }
 
+// A vector picture is drawn again at the size it covers, and covers it as a bitmap would: the
+// sign-in background (320x568 points) stretched over a shorter screen leaves no bands at its sides.
+TEST_F(RenderTest, VectorPicturesFollowTheContentMode)
+{
+    auto background = Image::named("bg_bg");
+    ASSERT_TRUE(background);
+    ASSERT_EQ(background->size(), (Size { 320, 568 }));
+    struct Case {
+        ContentMode mode;
+        Rect frame;
+        bool edgesCovered;
+    };
+    const Case cases[] = {
+        { ContentMode::ScaleToFill, { 0, 0, 320, 480 }, true },
+        { ContentMode::ScaleToFill, { 0, 0, 200, 500 }, true },
+        { ContentMode::ScaleAspectFill, { 0, 0, 320, 480 }, true },
+        { ContentMode::ScaleAspectFit, { 0, 0, 320, 480 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.mode) << " " << c.frame.size);
+        auto view = make<ImageView>(c.frame);
+        view->setImage(background);
+        view->setContentMode(c.mode);
+        view->setClipsToBounds(true);
+        window->addSubview(view);
+        auto shot = ViewRenderer::snapshot(*window);
+        Rect f = c.frame;
+        for (Point edge : { Point { f.minX() + 1, f.midY() }, Point { f.maxX() - 1, f.midY() }, Point { f.midX(), f.minY() + 1 }, Point { f.midX(), f.maxY() - 1 } }) {
+            SCOPED_TRACE(testing::Message() << edge.x << "," << edge.y);
+            Rgba seen = pixel(*shot, edge.x, edge.y);
+            bool white = seen == Rgba { 255, 255, 255, 255 };
+            if (c.edgesCovered || edge.y != f.midY()) {
+                EXPECT_FALSE(white) << "the picture reaches the view's edge";
+                EXPECT_GT(seen.g, seen.r + 20) << "green, as the picture is";
+            } else {
+                EXPECT_TRUE(white) << "aspect fit leaves bands at the sides";
+            }
+        }
+        view->removeFromSuperview();
+    }
+}
+
 TEST_F(RenderTest, WritesAPngOfTheWindow)
 {
     auto label = make<Label>(Rect { 20, 40, 280, 30 });
@@ -400,15 +442,7 @@ TEST_F(RenderTest, ASpinningWheelRepaintsItselfAsItTurns)
 
 TEST(ImageTest, DecodesPngAndJpegAndRefusesOtherBytes)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 2);
-    std::string png;
-    cairo_surface_write_to_png_stream(
-        surface, [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &png);
-    cairo_surface_destroy(surface);
+    std::string png = encodePng(3, 2, 0, 0, 0, 0);
     auto decoded = Image::decode(png);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->size(), (Size { 3, 2 }));
@@ -462,9 +496,12 @@ TEST(ImageTest, PicturesAboveThePixelBudgetAreRefusedBeforeDecoding)
     EXPECT_EQ(atBudget->pixelWidth(), 4096);
 }
 
-TEST(ImageTest, JpegsAreDecodedNoLargerThanNeeded)
+// Decoded for a view, a picture keeps its proportions at the smallest size that covers what the
+// view needs, never larger than the picture itself.
+TEST(ImageTest, PicturesAreDecodedNoLargerThanNeeded)
 {
     const std::string photo = encodeJpeg(400, 300);
+    const std::string png = encodePng(400, 300, 0, 0.5, 1, 0.5);
     struct Case {
         Size needed;
         Size decoded;
@@ -472,17 +509,26 @@ TEST(ImageTest, JpegsAreDecodedNoLargerThanNeeded)
     const Case cases[] = {
         { {}, { 400, 300 } },
         { { 100, 75 }, { 100, 75 } },
-        { { 101, 75 }, { 150, 113 } }, // three eighths, rounded up
-        { { 10, 299 }, { 400, 300 } },
+        { { 101, 75 }, { 101, 76 } },
+        { { 100, 80 }, { 107, 80 } },
+        { { 99.5, 74.2 }, { 100, 75 } },
+        { { 10, 299 }, { 399, 299 } },
         { { 800, 600 }, { 400, 300 } },
+        { { 1, 1 }, { 1, 1 } },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.needed);
-        auto image = Image::decode(photo, c.needed);
-        ASSERT_TRUE(image);
-        EXPECT_EQ((Size { double(image->pixelWidth()), double(image->pixelHeight()) }), c.decoded);
-        EXPECT_EQ(image->isReduced(), c.decoded.width < 400);
-        EXPECT_EQ(image->memoryCost(), size_t(image->pixelWidth()) * size_t(image->pixelHeight()) * 4);
+    for (const auto& [kind, bytes] : { std::pair { "jpeg", photo }, std::pair { "png", png } }) {
+        auto whole = Image::decode(bytes);
+        ASSERT_TRUE(whole);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << kind << " " << c.needed);
+            auto image = Image::decode(bytes, c.needed);
+            ASSERT_TRUE(image);
+            EXPECT_EQ((Size { double(image->pixelWidth()), double(image->pixelHeight()) }), c.decoded);
+            EXPECT_EQ(image->isReduced(), c.decoded != (Size { 400, 300 }));
+            EXPECT_EQ(image->memoryCost(), size_t(image->pixelWidth()) * size_t(image->pixelHeight()) * 4);
+            EXPECT_EQ(image->isOpaque(), kind == std::string("jpeg"));
+            EXPECT_EQ(pixel(*image, image->pixelWidth() / 2, image->pixelHeight() / 2), pixel(*whole, 200, 150)) << "the same colour";
+        }
     }
 }
 
