@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <filesystem>
+#include <optional>
 
 #include "kit/core/RunLoop.h"
 #include "kit/net/Transfer.h"
@@ -21,6 +23,13 @@ struct HttpWorker::Job {
     std::vector<std::pair<std::string, std::string>> responseHeaders;
     bool responsePosted { false };
     std::string body;
+    // Body bytes of the current response, and whether they passed the transfer's cap.
+    int64_t received { 0 };
+    bool tooLarge { false };
+    // Where the current response redirects to, when it is a redirect (its body is not the reply).
+    std::string redirectTarget;
+    bool headChecked { false };
+    int redirects { 0 };
     curl_off_t lastUp { 0 };
     curl_off_t lastDown { 0 };
     char errorBuffer[CURL_ERROR_SIZE] {};
@@ -64,12 +73,37 @@ struct HttpWorker::Job {
 
 namespace {
 
+bool isRedirectStatus(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Called once the head of a response is complete (before its first body byte, or at its end).
+void headComplete(HttpWorker::Job& job)
+{
+    if (job.headChecked)
+        return;
+    job.headChecked = true;
+    long status = 0;
+    curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    if (isRedirectStatus(status) && curl_easy_getinfo(job.easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+        job.redirectTarget = location;
+    if (!job.redirectTarget.empty() || job.transferSpec.streamData)
+        return;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(job.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 && length <= job.transferSpec.maximumBytes)
+        job.body.reserve(static_cast<size_t>(length));
+}
+
 size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* job = static_cast<HttpWorker::Job*>(user);
     std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
         job->responseHeaders.clear();
+        job->redirectTarget.clear();
+        job->headChecked = false;
         return size * count;
     }
     if (auto field = URLResponse::headerField(line))
@@ -81,6 +115,15 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     auto* job = static_cast<HttpWorker::Job*>(user);
     size_t length = size * count;
+    headComplete(*job);
+    job->received += static_cast<int64_t>(length);
+    if (job->received > job->transferSpec.maximumBytes) {
+        // Ends the transfer with CURLE_WRITE_ERROR.
+        job->tooLarge = true;
+        return 0;
+    }
+    if (!job->redirectTarget.empty())
+        return length;
     job->postResponseOnce();
     if (job->transferSpec.streamData) {
         if (length > 0)
@@ -103,10 +146,14 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
     return 0;
 }
 
-URLError errorFor(CURLcode code, const char* message)
+URLError errorFor(CURLcode code, const char* message, bool tooLarge)
 {
     using Code = URLError::Code;
+    if (tooLarge)
+        return URLError(Code::DataLengthExceedsMaximum);
     switch (code) {
+    case CURLE_FILESIZE_EXCEEDED:
+        return URLError(Code::DataLengthExceedsMaximum);
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
         return URLError(Code::BadURL);
@@ -138,6 +185,40 @@ URLError errorFor(CURLcode code, const char* message)
     }
 }
 
+struct Origin {
+    std::string scheme;
+    std::string host;
+    std::string port;
+    bool operator==(const Origin&) const = default;
+};
+
+std::optional<Origin> originOf(const std::string& url)
+{
+    CURLU* parsed = curl_url();
+    if (!parsed)
+        return std::nullopt;
+    std::optional<Origin> origin;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* parts[3] {};
+        CURLUPart names[3] = { CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT };
+        bool complete = true;
+        for (int i = 0; i < 3; ++i)
+            complete = curl_url_get(parsed, names[i], &parts[i], CURLU_DEFAULT_PORT) == CURLUE_OK && complete;
+        if (complete) {
+            auto lower = [](std::string text) {
+                for (auto& c : text)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                return text;
+            };
+            origin = Origin { lower(parts[0]), lower(parts[1]), parts[2] };
+        }
+        for (auto* part : parts)
+            curl_free(part);
+    }
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
 bool configure(HttpWorker::Job& job)
 {
     auto& transferSpec = job.transferSpec;
@@ -148,8 +229,10 @@ bool configure(HttpWorker::Job& job)
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+    // Redirects are followed by the worker, and only on the request's own origin.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    if (transferSpec.maximumBytes > 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transferSpec.maximumBytes));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // Loopback servers are always reached directly, whatever proxy the environment names.
@@ -291,6 +374,35 @@ void HttpWorker::removeJob(uint64_t id)
     m_jobs.erase(it);
 }
 
+std::optional<URLError> HttpWorker::follow(Job& job)
+{
+    if (++job.redirects > net::maximumRedirects)
+        return URLError(URLError::Code::HTTPTooManyRedirects);
+    auto from = originOf(job.transferSpec.url);
+    if (!from || originOf(job.redirectTarget) != from)
+        return URLError(URLError::Code::RedirectToOtherOrigin);
+    long status = 0;
+    curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
+    auto* multi = static_cast<CURLM*>(m_multi);
+    curl_multi_remove_handle(multi, job.easy);
+    curl_easy_setopt(job.easy, CURLOPT_URL, job.redirectTarget.c_str());
+    // As browsers do: a 303 asks for the new address with GET, and so do 301 and 302 after a
+    // POST; 307 and 308 repeat the request as it was (on the same origin only).
+    auto& method = job.transferSpec.method;
+    if (method != "HEAD" && (status == 303 || ((status == 301 || status == 302) && method == "POST"))) {
+        curl_easy_setopt(job.easy, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(job.easy, CURLOPT_HTTPGET, 1L);
+    }
+    job.responseHeaders.clear();
+    job.responsePosted = false;
+    job.body.clear();
+    job.received = 0;
+    job.redirectTarget.clear();
+    job.headChecked = false;
+    curl_multi_add_handle(multi, job.easy);
+    return std::nullopt;
+}
+
 void HttpWorker::run()
 {
     auto* multi = static_cast<CURLM*>(m_multi);
@@ -320,12 +432,21 @@ void HttpWorker::run()
             if (!job)
                 continue;
             CURLcode result = message->data.result;
+            if (result == CURLE_OK)
+                headComplete(*job);
+            if (result == CURLE_OK && !job->redirectTarget.empty()) {
+                if (auto refusal = follow(*job)) {
+                    RunLoop::main().post([id = job->id, error = std::move(*refusal)]() mutable { Transfer::deliverFailure(id, std::move(error)); });
+                    removeJob(job->id);
+                }
+                continue;
+            }
             if (result == CURLE_OK) {
                 RunLoop::main().post([id = job->id, response = job->makeResponse(), body = std::move(job->body)]() mutable {
                     Transfer::deliverFinish(id, std::move(response), std::move(body));
                 });
             } else {
-                RunLoop::main().post([id = job->id, error = errorFor(result, job->errorBuffer)]() mutable {
+                RunLoop::main().post([id = job->id, error = errorFor(result, job->errorBuffer, job->tooLarge)]() mutable {
                     Transfer::deliverFailure(id, std::move(error));
                 });
             }

@@ -23,6 +23,8 @@ std::shared_ptr<KTDownLoad> KTDownLoad::initWithURL(const std::string& url)
 {
     auto download = std::make_shared<KTDownLoad>();
     download->request = kit::URLRequest(url, 60);
+    download->request.maximumBytes = kit::net::downloadBytes;
+    download->request.deadline = 0;
     return download;
 }
 
