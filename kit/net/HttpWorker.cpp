@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <strings.h>
+
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -26,8 +28,8 @@ struct HttpWorker::Job {
     // Body bytes of the current response, and whether they passed the transfer's cap.
     int64_t received { 0 };
     bool tooLarge { false };
-    // Where the current response redirects to, when it is a redirect (its body is not the reply).
-    std::string redirectTarget;
+    // The current response is a redirect: its body is not the reply.
+    bool redirecting { false };
     bool headChecked { false };
     int redirects { 0 };
     curl_off_t lastUp { 0 };
@@ -86,10 +88,13 @@ void headComplete(HttpWorker::Job& job)
     job.headChecked = true;
     long status = 0;
     curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
-    char* location = nullptr;
-    if (isRedirectStatus(status) && curl_easy_getinfo(job.easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
-        job.redirectTarget = location;
-    if (!job.redirectTarget.empty() || job.transferSpec.streamData)
+    if (isRedirectStatus(status)) {
+        for (auto& [name, value] : job.responseHeaders) {
+            if (name.size() == 8 && strncasecmp(name.c_str(), "Location", 8) == 0)
+                job.redirecting = true;
+        }
+    }
+    if (job.redirecting || job.transferSpec.streamData)
         return;
     curl_off_t length = -1;
     if (curl_easy_getinfo(job.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 && length <= job.transferSpec.maximumBytes)
@@ -102,7 +107,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
         job->responseHeaders.clear();
-        job->redirectTarget.clear();
+        job->redirecting = false;
         job->headChecked = false;
         return size * count;
     }
@@ -122,7 +127,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         job->tooLarge = true;
         return 0;
     }
-    if (!job->redirectTarget.empty())
+    if (job->redirecting)
         return length;
     job->postResponseOnce();
     if (job->transferSpec.streamData) {
@@ -378,14 +383,18 @@ std::optional<URLError> HttpWorker::follow(Job& job)
 {
     if (++job.redirects > net::maximumRedirects)
         return URLError(URLError::Code::HTTPTooManyRedirects);
+    // The Location resolved against the address it answers (known once the response is done).
+    char* location = nullptr;
+    curl_easy_getinfo(job.easy, CURLINFO_REDIRECT_URL, &location);
+    std::string target = location ? location : "";
     auto from = originOf(job.transferSpec.url);
-    if (!from || originOf(job.redirectTarget) != from)
+    if (!from || target.empty() || originOf(target) != from)
         return URLError(URLError::Code::RedirectToOtherOrigin);
     long status = 0;
     curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
     auto* multi = static_cast<CURLM*>(m_multi);
     curl_multi_remove_handle(multi, job.easy);
-    curl_easy_setopt(job.easy, CURLOPT_URL, job.redirectTarget.c_str());
+    curl_easy_setopt(job.easy, CURLOPT_URL, target.c_str());
     // As browsers do: a 303 asks for the new address with GET, and so do 301 and 302 after a
     // POST; 307 and 308 repeat the request as it was (on the same origin only).
     auto& method = job.transferSpec.method;
@@ -397,7 +406,7 @@ std::optional<URLError> HttpWorker::follow(Job& job)
     job.responsePosted = false;
     job.body.clear();
     job.received = 0;
-    job.redirectTarget.clear();
+    job.redirecting = false;
     job.headChecked = false;
     curl_multi_add_handle(multi, job.easy);
     return std::nullopt;
@@ -434,7 +443,7 @@ void HttpWorker::run()
             CURLcode result = message->data.result;
             if (result == CURLE_OK)
                 headComplete(*job);
-            if (result == CURLE_OK && !job->redirectTarget.empty()) {
+            if (result == CURLE_OK && job->redirecting) {
                 if (auto refusal = follow(*job)) {
                     RunLoop::main().post([id = job->id, error = std::move(*refusal)]() mutable { Transfer::deliverFailure(id, std::move(error)); });
                     removeJob(job->id);
