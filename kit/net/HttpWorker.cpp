@@ -2,9 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 
@@ -35,9 +38,17 @@ struct HttpWorker::Job {
     curl_off_t lastUp { 0 };
     curl_off_t lastDown { 0 };
     char errorBuffer[CURL_ERROR_SIZE] {};
+    // The open body file (TransferSpec::bodyFile) until the transfer ends.
+    int bodyFd { -1 };
+    bool bodyFileFailed { false };
 
     ~Job()
     {
+        // A body file that was not handed over goes with its transfer.
+        if (bodyFd >= 0) {
+            ::close(bodyFd);
+            ::unlink(transferSpec.bodyFile.c_str());
+        }
         if (easy)
             curl_easy_cleanup(easy);
         if (mime)
@@ -130,6 +141,18 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     if (job->redirecting)
         return length;
     job->postResponseOnce();
+    if (job->bodyFd >= 0) {
+        for (size_t written = 0; written < length;) {
+            ssize_t n = ::write(job->bodyFd, data + written, length - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                job->bodyFileFailed = true;
+                return 0;
+            }
+            written += static_cast<size_t>(n);
+        }
+    }
     if (job->transferSpec.streamData) {
         if (length > 0)
             RunLoop::main().post([id = job->id, piece = std::string(data, length)]() mutable { Transfer::deliverData(id, std::move(piece)); });
@@ -151,11 +174,13 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
     return 0;
 }
 
-URLError errorFor(CURLcode code, const char* message, bool tooLarge)
+URLError errorFor(CURLcode code, const char* message, bool tooLarge, bool bodyFileFailed)
 {
     using Code = URLError::Code;
     if (tooLarge)
         return URLError(Code::DataLengthExceedsMaximum);
+    if (bodyFileFailed)
+        return URLError(Code::Unknown, "the file could not be written");
     switch (code) {
     case CURLE_FILESIZE_EXCEEDED:
         return URLError(Code::DataLengthExceedsMaximum);
@@ -362,7 +387,9 @@ void HttpWorker::cancel(uint64_t id)
 void HttpWorker::addJob(std::unique_ptr<Job> job)
 {
     job->easy = curl_easy_init();
-    if (!job->easy || !configure(*job)) {
+    if (!job->transferSpec.bodyFile.empty())
+        job->bodyFd = ::open(job->transferSpec.bodyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (!job->easy || !configure(*job) || (!job->transferSpec.bodyFile.empty() && job->bodyFd < 0)) {
         RunLoop::main().post([id = job->id] { Transfer::deliverFailure(id, URLError(URLError::Code::Unknown, "the request could not be set up")); });
         return;
     }
@@ -450,12 +477,28 @@ void HttpWorker::run()
                 }
                 continue;
             }
+            if (result == CURLE_OK && job->bodyFd >= 0) {
+                bool flushed = ::fsync(job->bodyFd) == 0;
+                flushed = ::close(job->bodyFd) == 0 && flushed;
+                job->bodyFd = -1;
+                if (!flushed) {
+                    ::unlink(job->transferSpec.bodyFile.c_str());
+                    result = CURLE_WRITE_ERROR;
+                    job->bodyFileFailed = true;
+                }
+            }
+            if (result != CURLE_OK && job->bodyFd >= 0) {
+                // Gone before the failure is heard of.
+                ::close(job->bodyFd);
+                job->bodyFd = -1;
+                ::unlink(job->transferSpec.bodyFile.c_str());
+            }
             if (result == CURLE_OK) {
                 RunLoop::main().post([id = job->id, response = job->makeResponse(), body = std::move(job->body)]() mutable {
                     Transfer::deliverFinish(id, std::move(response), std::move(body));
                 });
             } else {
-                RunLoop::main().post([id = job->id, error = errorFor(result, job->errorBuffer, job->tooLarge)]() mutable {
+                RunLoop::main().post([id = job->id, error = errorFor(result, job->errorBuffer, job->tooLarge, job->bodyFileFailed)]() mutable {
                     Transfer::deliverFailure(id, std::move(error));
                 });
             }

@@ -31,6 +31,10 @@ struct TransferSpec {
     std::vector<MultipartPart> parts;
     // Deliver body pieces as they arrive; otherwise the body is collected and handed over whole.
     bool streamData { false };
+    // With streamData: the body is also written to this file (created, or emptied) as it arrives,
+    // on the worker, and flushed to disk before the finish is delivered; the file is removed when
+    // the transfer fails or is cancelled. After the finish it is the caller's.
+    std::string bodyFile;
     // The most body bytes the reply may have (net::apiReplyBytes and its neighbours); a larger
     // one fails with DataLengthExceedsMaximum and nothing of it is delivered after the cap.
     int64_t maximumBytes { net::apiReplyBytes };

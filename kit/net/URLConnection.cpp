@@ -22,6 +22,7 @@ void URLConnection::start(std::shared_ptr<URLConnectionDelegate> delegate)
     transferSpec.streamData = true;
     transferSpec.maximumBytes = m_request.maximumBytes;
     transferSpec.deadline = m_request.deadline;
+    transferSpec.bodyFile = m_request.bodyFile;
 
     auto self = shared_from_this();
     Transfer::Handlers handlers;
