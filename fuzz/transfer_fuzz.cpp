@@ -3,12 +3,14 @@
 // socket server on 127.0.0.1 sends one per connection, in order, to requests of the request
 // manager (JSON GET, form POST) or of plain transfers (streamed or collected, with small caps).
 // Every request ends, with exactly one finish or failure; no more body than the cap is ever
-// delivered; and nothing reaches another origin (a second listener on 127.0.0.2, same port).
+// delivered; a streamed body written to a file is there, whole, only after a finish; and nothing
+// reaches another origin (a second listener on 127.0.0.2, same port).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -152,8 +154,16 @@ ReplayServer& server()
 
 struct Outcome {
     int ends { 0 };
+    bool finished { false };
     size_t delivered { 0 };
 };
+
+// The size of the file at path, or -1 when there is none.
+long long fileSize(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+}
 
 }
 
@@ -170,6 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Outcome outcome;
     int64_t cap = 0;
+    std::string bodyFile;
     switch (mode % 4) {
     case 0:
     case 1: {
@@ -198,11 +209,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cap = (mode & 0x10) ? 256 : 4096;
         spec.maximumBytes = cap;
         spec.deadline = 0;
+        if (spec.streamData && (mode & 0x20)) {
+            const char* folder = std::getenv("TMPDIR");
+            bodyFile = std::string(folder ? folder : "/tmp") + "/transfer_fuzz.body";
+            spec.bodyFile = bodyFile;
+        }
         kit::Transfer::Handlers handlers;
         handlers.response = [](const kit::URLResponse& response) { (void)response.valueForHTTPHeaderField("Location"); };
         handlers.data = [&outcome](std::string_view piece) { outcome.delivered += piece.size(); };
         handlers.finish = [&outcome](const kit::URLResponse&, std::string body) {
             ++outcome.ends;
+            outcome.finished = true;
             outcome.delivered += body.size();
         };
         handlers.fail = [&outcome](const kit::URLError&) { ++outcome.ends; };
@@ -214,6 +231,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ended || outcome.ends != 1 || static_cast<int64_t>(outcome.delivered) > cap) {
         std::fprintf(stderr, "ended %d, ends %d, delivered %zu of at most %lld\n", ended, outcome.ends, outcome.delivered, static_cast<long long>(cap));
         std::abort();
+    }
+    if (!bodyFile.empty()) {
+        long long size = fileSize(bodyFile);
+        if (outcome.finished ? size != static_cast<long long>(outcome.delivered) : size != -1) {
+            std::fprintf(stderr, "body file of %lld bytes after %s with %zu delivered\n", size, outcome.finished ? "a finish" : "a failure", outcome.delivered);
+            std::abort();
+        }
+        ::unlink(bodyFile.c_str());
     }
     return 0;
 }

@@ -184,6 +184,71 @@ bool valueOf(simdjson::dom::element element, size_t depth, Value& out)
     return false;
 }
 
+// Builds values straight from the parser's events, with no document in between: a large reply
+// costs its values and nothing more. Keeps the depth limit; a key that comes twice keeps its
+// last value; integers past 64 bits are doubles.
+class ValueBuilder final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool null() override { return put(Value()); }
+    bool boolean(bool b) override { return put(Value(b)); }
+    bool number_integer(number_integer_t i) override { return put(Value(static_cast<int64_t>(i))); }
+    bool number_unsigned(number_unsigned_t u) override
+    {
+        return put(u > static_cast<uint64_t>(INT64_MAX) ? Value(static_cast<double>(u)) : Value(static_cast<int64_t>(u)));
+    }
+    bool number_float(number_float_t d, const string_t&) override { return put(Value(static_cast<double>(d))); }
+    bool string(string_t& text) override { return put(Value(std::move(text))); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open(false); }
+    bool key(string_t& key) override
+    {
+        m_frames.back().key = std::move(key);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(true); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+    Value result() { return std::move(m_root); }
+
+private:
+    struct Frame {
+        bool isArray { false };
+        Value::Array array;
+        Value::Dictionary entries;
+        std::string key;
+    };
+
+    bool put(Value value)
+    {
+        if (m_frames.empty()) {
+            m_root = std::move(value);
+        } else if (auto& frame = m_frames.back(); frame.isArray) {
+            frame.array.push_back(std::move(value));
+        } else {
+            frame.entries.insert_or_assign(std::move(frame.key), std::move(value));
+        }
+        return true;
+    }
+    bool open(bool isArray)
+    {
+        if (m_frames.size() >= maximumJsonDepth)
+            return false;
+        m_frames.emplace_back().isArray = isArray;
+        return true;
+    }
+    bool close()
+    {
+        Frame frame = std::move(m_frames.back());
+        m_frames.pop_back();
+        return put(frame.isArray ? Value::array(std::move(frame.array)) : Value::dictionary(std::move(frame.entries)));
+    }
+
+    std::vector<Frame> m_frames;
+    Value m_root;
+};
+
 // Numbers beyond what simdjson keeps (integers past 64 bits, exponents past a double) are read
 // as doubles, as before: such documents take the slower way through nlohmann.
 std::optional<Value> parseWithNlohmann(std::string_view text)
@@ -216,6 +281,18 @@ std::optional<Value> parseWithNlohmann(std::string_view text)
 
 std::optional<Value> Value::parseJson(std::string_view text)
 {
+    // simdjson's document for a text of several MiB takes several times its size (a tape entry
+    // of 8 bytes and a 4-byte index per structural character, a padded copy), and its parser
+    // would keep that room for good: large texts are built straight from a one-pass parse.
+    constexpr size_t largeText = size_t(4) << 20;
+    if (text.size() >= largeText) {
+        if (text.starts_with("\xEF\xBB\xBF"))
+            text.remove_prefix(3);
+        ValueBuilder builder;
+        if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder))
+            return std::nullopt;
+        return builder.result();
+    }
     // One parser per thread keeps its buffers between replies.
     // simdjson counts a level more for an object than for an array: its own limit is one
     // higher, and the walk keeps the exact one.

@@ -101,14 +101,19 @@ TEST(Value, JsonReadsAndRefusesWhatItDidBefore)
         std::string(511, '[') + "{\"k\": 1}" + std::string(511, ']'),
         std::string(512, '[') + "{\"k\": 1}" + std::string(512, ']'),
     };
+    // Texts of 4 MiB or more take another way (built straight from a one-pass parse): the same
+    // texts followed by white space read the same there.
+    const std::string largePadding(size_t(4) << 20, ' ');
     for (const std::string& text : cases) {
-        SCOPED_TRACE(text.size() > 60 ? text.substr(0, 60) + "..." : text);
-        auto now = Value::parseJson(text);
-        auto before = parsedAsBefore(text);
-        ASSERT_EQ(now.has_value(), before.has_value());
-        if (now) {
-            EXPECT_EQ(now->toJsonText(), before->toJsonText());
-            EXPECT_EQ(now->type(), before->type());
+        for (bool large : { false, true }) {
+            SCOPED_TRACE((text.size() > 60 ? text.substr(0, 60) + "..." : text) + (large ? " (large)" : ""));
+            auto now = Value::parseJson(large ? text + largePadding : text);
+            auto before = parsedAsBefore(text);
+            ASSERT_EQ(now.has_value(), before.has_value());
+            if (now) {
+                EXPECT_EQ(now->toJsonText(), before->toJsonText());
+                EXPECT_EQ(now->type(), before->type());
+            }
         }
     }
 }
