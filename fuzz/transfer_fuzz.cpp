@@ -161,7 +161,7 @@ struct Outcome {
 // The size of the file at path, or -1 when there is none.
 long long fileSize(const std::string& path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
 }
 
