@@ -44,17 +44,23 @@ struct HttpWorker::Job {
 
     ~Job()
     {
-        // A body file that was not handed over goes with its transfer.
-        if (bodyFd >= 0) {
-            ::close(bodyFd);
-            ::unlink(transferSpec.bodyFile.c_str());
-        }
+        dropBodyFile();
         if (easy)
             curl_easy_cleanup(easy);
         if (mime)
             curl_mime_free(mime);
         if (headerList)
             curl_slist_free_all(headerList);
+    }
+
+    // A body file that is not handed over goes with its transfer, before its failure is posted.
+    void dropBodyFile()
+    {
+        if (bodyFd < 0)
+            return;
+        ::close(bodyFd);
+        bodyFd = -1;
+        ::unlink(transferSpec.bodyFile.c_str());
     }
 
     URLResponse makeResponse() const
@@ -390,6 +396,7 @@ void HttpWorker::addJob(std::unique_ptr<Job> job)
     if (!job->transferSpec.bodyFile.empty())
         job->bodyFd = ::open(job->transferSpec.bodyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (!job->easy || !configure(*job) || (!job->transferSpec.bodyFile.empty() && job->bodyFd < 0)) {
+        job->dropBodyFile();
         RunLoop::main().post([id = job->id] { Transfer::deliverFailure(id, URLError(URLError::Code::Unknown, "the request could not be set up")); });
         return;
     }
@@ -472,6 +479,7 @@ void HttpWorker::run()
                 headComplete(*job);
             if (result == CURLE_OK && job->redirecting) {
                 if (auto refusal = follow(*job)) {
+                    job->dropBodyFile();
                     RunLoop::main().post([id = job->id, error = std::move(*refusal)]() mutable { Transfer::deliverFailure(id, std::move(error)); });
                     removeJob(job->id);
                 }
@@ -487,12 +495,8 @@ void HttpWorker::run()
                     job->bodyFileFailed = true;
                 }
             }
-            if (result != CURLE_OK && job->bodyFd >= 0) {
-                // Gone before the failure is heard of.
-                ::close(job->bodyFd);
-                job->bodyFd = -1;
-                ::unlink(job->transferSpec.bodyFile.c_str());
-            }
+            if (result != CURLE_OK)
+                job->dropBodyFile();
             if (result == CURLE_OK) {
                 RunLoop::main().post([id = job->id, response = job->makeResponse(), body = std::move(job->body)]() mutable {
                     Transfer::deliverFinish(id, std::move(response), std::move(body));
