@@ -56,6 +56,70 @@ Value Value::array(Array items)
     return v;
 }
 
+ValueDictionary::ValueDictionary(Entries entries, Keep keep)
+    : m_entries(std::move(entries))
+{
+    auto byKey = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+    std::stable_sort(m_entries.begin(), m_entries.end(), byKey);
+    if (keep == Keep::Last) {
+        // The last of equal keys is moved onto the first, which unique keeps.
+        for (size_t i = 1; i < m_entries.size(); ++i) {
+            size_t first = i - 1;
+            while (i < m_entries.size() && m_entries[i].first == m_entries[first].first)
+                m_entries[first].second = std::move(m_entries[i++].second);
+        }
+    }
+    auto sameKey = [](const value_type& a, const value_type& b) { return a.first == b.first; };
+    m_entries.erase(std::unique(m_entries.begin(), m_entries.end(), sameKey), m_entries.end());
+    m_entries.shrink_to_fit();
+}
+
+ValueDictionary::iterator ValueDictionary::lowerBound(std::string_view key)
+{
+    return std::lower_bound(m_entries.begin(), m_entries.end(), key, [](const value_type& entry, std::string_view k) { return std::string_view(entry.first) < k; });
+}
+
+ValueDictionary::iterator ValueDictionary::find(std::string_view key)
+{
+    auto it = lowerBound(key);
+    return it != m_entries.end() && it->first == key ? it : m_entries.end();
+}
+
+ValueDictionary::const_iterator ValueDictionary::find(std::string_view key) const
+{
+    return const_cast<ValueDictionary*>(this)->find(key);
+}
+
+std::pair<ValueDictionary::iterator, bool> ValueDictionary::emplace(std::string key, Value value)
+{
+    auto it = lowerBound(key);
+    if (it != m_entries.end() && it->first == key)
+        return { it, false };
+    return { m_entries.emplace(it, std::move(key), std::move(value)), true };
+}
+
+Value& ValueDictionary::operator[](std::string_view key)
+{
+    auto it = lowerBound(key);
+    if (it == m_entries.end() || it->first != key)
+        it = m_entries.emplace(it, std::string(key), Value());
+    return it->second;
+}
+
+size_t ValueDictionary::erase(std::string_view key)
+{
+    auto it = find(key);
+    if (it == m_entries.end())
+        return 0;
+    m_entries.erase(it);
+    return 1;
+}
+
+Value Value::dictionary()
+{
+    return dictionary(Dictionary());
+}
+
 Value Value::dictionary(Dictionary entries)
 {
     Value v;
@@ -133,13 +197,14 @@ bool valueOf(simdjson::dom::element element, size_t depth, Value& out)
         simdjson::dom::object fields;
         if (element.get(fields))
             return false;
-        Value::Dictionary entries;
+        // Of a key that comes twice, the last value is kept.
+        ValueDictionary::Entries entries;
         for (simdjson::dom::key_value_pair field : fields) {
-            auto at = entries.emplace_hint(entries.end(), std::string(field.key), Value());
-            if (!valueOf(field.value, depth, at->second))
+            auto& entry = entries.emplace_back(std::string(field.key), Value());
+            if (!valueOf(field.value, depth, entry.second))
                 return false;
         }
-        out = Value::dictionary(std::move(entries));
+        out = Value::dictionary(ValueDictionary(std::move(entries), ValueDictionary::Keep::Last));
         return true;
     }
     case simdjson::dom::element_type::STRING: {
@@ -216,7 +281,7 @@ private:
     struct Frame {
         bool isArray { false };
         Value::Array array;
-        Value::Dictionary entries;
+        ValueDictionary::Entries entries;
         std::string key;
     };
 
@@ -227,7 +292,7 @@ private:
         } else if (auto& frame = m_frames.back(); frame.isArray) {
             frame.array.push_back(std::move(value));
         } else {
-            frame.entries.insert_or_assign(std::move(frame.key), std::move(value));
+            frame.entries.emplace_back(std::move(frame.key), std::move(value));
         }
         return true;
     }
@@ -242,7 +307,7 @@ private:
     {
         Frame frame = std::move(m_frames.back());
         m_frames.pop_back();
-        return put(frame.isArray ? Value::array(std::move(frame.array)) : Value::dictionary(std::move(frame.entries)));
+        return put(frame.isArray ? Value::array(std::move(frame.array)) : Value::dictionary(ValueDictionary(std::move(frame.entries), ValueDictionary::Keep::Last)));
     }
 
     std::vector<Frame> m_frames;

@@ -57,6 +57,7 @@ TEST(Value, JsonReadsAndRefusesWhatItDidBefore)
 {
     const std::string cases[] = {
         R"({"a": 1, "a": "two"})",
+        R"({"b": 1, "a": 2, "b": 3, "a": {"x": 4, "x": null}, "c": 0, "b": [5]})",
         R"({"z": 1, "a": [true, false, null], "m": {"": 0}})",
         "9223372036854775807",
         "9223372036854775808",
@@ -170,6 +171,28 @@ TEST(Value, CollectionsAreSharedByReference)
     EXPECT_EQ(dic["student_id"].integerValue(), 5);
     EXPECT_TRUE(alias.identical(dic));
     EXPECT_FALSE(copy.identical(dic));
+}
+
+TEST(Value, DictionaryKeepsItsKeysInOrderThroughEdits)
+{
+    // As a map: the first of a key given twice, keys in byte order whatever the order of edits.
+    auto dic = Value::dictionary({ { "b", 1 }, { "a", 2 }, { "b", 3 } });
+    EXPECT_EQ(dic["b"], Value(1));
+    dic.set("c", "x");
+    dic.set("B", true);
+    dic.set("", Value());
+    dic.set("a", 4);
+    dic.remove("b");
+    dic.remove("absent");
+    EXPECT_EQ(dic.keys(), (std::vector<std::string> { "", "B", "a", "c" }));
+    EXPECT_EQ(dic.toJsonText(), R"({"":null,"B":true,"a":4,"c":"x"})");
+    EXPECT_TRUE(dic.contains(""));
+    EXPECT_FALSE(dic.contains("b"));
+    EXPECT_EQ(dic.copy(), dic);
+    auto other = Value::dictionary({ { "c", "x" }, { "a", 4 }, { "B", true } });
+    EXPECT_NE(other, dic);
+    other.set("", Value());
+    EXPECT_EQ(other, dic);
 }
 
 TEST(Value, Utf16LengthsAndCuts)
