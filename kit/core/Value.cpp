@@ -60,7 +60,13 @@ ValueDictionary::ValueDictionary(Entries entries, Keep keep)
     : m_entries(std::move(entries))
 {
     auto byKey = [](const value_type& a, const value_type& b) { return a.first < b.first; };
-    std::stable_sort(m_entries.begin(), m_entries.end(), byKey);
+    // A reply's dictionaries are small: sorted in place, without stable_sort's buffer.
+    if (m_entries.size() <= 32) {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            std::rotate(std::upper_bound(m_entries.begin(), it, *it, byKey), it, it + 1);
+    } else {
+        std::stable_sort(m_entries.begin(), m_entries.end(), byKey);
+    }
     if (keep == Keep::Last) {
         // The last of equal keys is moved onto the first, which unique keeps.
         for (size_t i = 1; i < m_entries.size(); ++i) {
@@ -199,6 +205,7 @@ bool valueOf(simdjson::dom::element element, size_t depth, Value& out)
             return false;
         // Of a key that comes twice, the last value is kept.
         ValueDictionary::Entries entries;
+        entries.reserve(fields.size());
         for (simdjson::dom::key_value_pair field : fields) {
             auto& entry = entries.emplace_back(std::string(field.key), Value());
             if (!valueOf(field.value, depth, entry.second))
