@@ -56,6 +56,76 @@ Value Value::array(Array items)
     return v;
 }
 
+ValueDictionary::ValueDictionary(Entries entries, Keep keep)
+    : m_entries(std::move(entries))
+{
+    auto byKey = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+    // A reply's dictionaries are small: sorted in place, without stable_sort's buffer.
+    if (m_entries.size() <= 32) {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            std::rotate(std::upper_bound(m_entries.begin(), it, *it, byKey), it, it + 1);
+    } else {
+        std::stable_sort(m_entries.begin(), m_entries.end(), byKey);
+    }
+    if (keep == Keep::Last) {
+        // The last of equal keys is moved onto the first, which unique keeps.
+        for (size_t i = 1; i < m_entries.size(); ++i) {
+            size_t first = i - 1;
+            while (i < m_entries.size() && m_entries[i].first == m_entries[first].first)
+                m_entries[first].second = std::move(m_entries[i++].second);
+        }
+    }
+    auto sameKey = [](const value_type& a, const value_type& b) { return a.first == b.first; };
+    m_entries.erase(std::unique(m_entries.begin(), m_entries.end(), sameKey), m_entries.end());
+    m_entries.shrink_to_fit();
+}
+
+ValueDictionary::iterator ValueDictionary::lowerBound(std::string_view key)
+{
+    return std::lower_bound(m_entries.begin(), m_entries.end(), key, [](const value_type& entry, std::string_view k) { return std::string_view(entry.first) < k; });
+}
+
+ValueDictionary::iterator ValueDictionary::find(std::string_view key)
+{
+    auto it = lowerBound(key);
+    return it != m_entries.end() && it->first == key ? it : m_entries.end();
+}
+
+ValueDictionary::const_iterator ValueDictionary::find(std::string_view key) const
+{
+    return const_cast<ValueDictionary*>(this)->find(key);
+}
+
+std::pair<ValueDictionary::iterator, bool> ValueDictionary::emplace(std::string key, Value value)
+{
+    auto it = lowerBound(key);
+    if (it != m_entries.end() && it->first == key)
+        return { it, false };
+    return { m_entries.emplace(it, std::move(key), std::move(value)), true };
+}
+
+Value& ValueDictionary::operator[](std::string_view key)
+{
+    auto it = lowerBound(key);
+    if (it == m_entries.end() || it->first != key)
+        it = m_entries.emplace(it, std::string(key), Value());
+    return it->second;
+}
+
+size_t ValueDictionary::erase(std::string_view key)
+{
+    auto it = find(key);
+    if (it == m_entries.end())
+        return 0;
+    m_entries.erase(it);
+    return 1;
+}
+
+Value Value::dictionary()
+{
+    return dictionary(Dictionary());
+}
+
 Value Value::dictionary(Dictionary entries)
 {
     Value v;
@@ -133,13 +203,15 @@ bool valueOf(simdjson::dom::element element, size_t depth, Value& out)
         simdjson::dom::object fields;
         if (element.get(fields))
             return false;
-        Value::Dictionary entries;
+        // Of a key that comes twice, the last value is kept.
+        ValueDictionary::Entries entries;
+        entries.reserve(fields.size());
         for (simdjson::dom::key_value_pair field : fields) {
-            auto at = entries.emplace_hint(entries.end(), std::string(field.key), Value());
-            if (!valueOf(field.value, depth, at->second))
+            auto& entry = entries.emplace_back(std::string(field.key), Value());
+            if (!valueOf(field.value, depth, entry.second))
                 return false;
         }
-        out = Value::dictionary(std::move(entries));
+        out = Value::dictionary(ValueDictionary(std::move(entries), ValueDictionary::Keep::Last));
         return true;
     }
     case simdjson::dom::element_type::STRING: {
@@ -184,6 +256,71 @@ bool valueOf(simdjson::dom::element element, size_t depth, Value& out)
     return false;
 }
 
+// Builds values straight from the parser's events, with no document in between: a large reply
+// costs its values and nothing more. Keeps the depth limit; a key that comes twice keeps its
+// last value; integers past 64 bits are doubles.
+class ValueBuilder final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool null() override { return put(Value()); }
+    bool boolean(bool b) override { return put(Value(b)); }
+    bool number_integer(number_integer_t i) override { return put(Value(static_cast<int64_t>(i))); }
+    bool number_unsigned(number_unsigned_t u) override
+    {
+        return put(u > static_cast<uint64_t>(INT64_MAX) ? Value(static_cast<double>(u)) : Value(static_cast<int64_t>(u)));
+    }
+    bool number_float(number_float_t d, const string_t&) override { return put(Value(static_cast<double>(d))); }
+    bool string(string_t& text) override { return put(Value(std::move(text))); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open(false); }
+    bool key(string_t& key) override
+    {
+        m_frames.back().key = std::move(key);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(true); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+    Value result() { return std::move(m_root); }
+
+private:
+    struct Frame {
+        bool isArray { false };
+        Value::Array array;
+        ValueDictionary::Entries entries;
+        std::string key;
+    };
+
+    bool put(Value value)
+    {
+        if (m_frames.empty()) {
+            m_root = std::move(value);
+        } else if (auto& frame = m_frames.back(); frame.isArray) {
+            frame.array.push_back(std::move(value));
+        } else {
+            frame.entries.emplace_back(std::move(frame.key), std::move(value));
+        }
+        return true;
+    }
+    bool open(bool isArray)
+    {
+        if (m_frames.size() >= maximumJsonDepth)
+            return false;
+        m_frames.emplace_back().isArray = isArray;
+        return true;
+    }
+    bool close()
+    {
+        Frame frame = std::move(m_frames.back());
+        m_frames.pop_back();
+        return put(frame.isArray ? Value::array(std::move(frame.array)) : Value::dictionary(ValueDictionary(std::move(frame.entries), ValueDictionary::Keep::Last)));
+    }
+
+    std::vector<Frame> m_frames;
+    Value m_root;
+};
+
 // Numbers beyond what simdjson keeps (integers past 64 bits, exponents past a double) are read
 // as doubles, as before: such documents take the slower way through nlohmann.
 std::optional<Value> parseWithNlohmann(std::string_view text)
@@ -216,6 +353,18 @@ std::optional<Value> parseWithNlohmann(std::string_view text)
 
 std::optional<Value> Value::parseJson(std::string_view text)
 {
+    // simdjson's document for a text of several MiB takes several times its size (a tape entry
+    // of 8 bytes and a 4-byte index per structural character, a padded copy), and its parser
+    // would keep that room for good: large texts are built straight from a one-pass parse.
+    constexpr size_t largeText = size_t(4) << 20;
+    if (text.size() >= largeText) {
+        if (text.starts_with("\xEF\xBB\xBF"))
+            text.remove_prefix(3);
+        ValueBuilder builder;
+        if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder))
+            return std::nullopt;
+        return builder.result();
+    }
     // One parser per thread keeps its buffers between replies.
     // simdjson counts a level more for an object than for an array: its own limit is one
     // higher, and the walk keeps the exact one.

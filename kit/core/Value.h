@@ -1,8 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
-#include <map>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 
 namespace kit {
 
+class ValueDictionary;
+
 // A loosely typed value as the server and the platform hand them around: nil, a number (integer,
 // double or boolean), a text, an array or a dictionary. Arrays and dictionaries are shared by
 // reference: copies of a Value see each other's changes, like a mutable collection passed along.
@@ -21,7 +24,7 @@ namespace kit {
 class Value {
 public:
     using Array = std::vector<Value>;
-    using Dictionary = std::map<std::string, Value>;
+    using Dictionary = ValueDictionary;
     enum class Type {
         Nil,
         Integer,
@@ -68,7 +71,8 @@ public:
     }
 
     static Value array(Array items = {});
-    static Value dictionary(Dictionary entries = {});
+    static Value dictionary();
+    static Value dictionary(Dictionary entries);
 
     // JSON, keeping null, number kinds, text and boolean apart. parseJson gives nullopt for
     // anything that is not a complete JSON document.
@@ -119,6 +123,52 @@ public:
 
 private:
     std::variant<std::monostate, int64_t, double, bool, std::string, std::shared_ptr<Array>, std::shared_ptr<Dictionary>> m_data;
+};
+
+// The entries of a dictionary Value: keys unique and in byte order, as a map would keep them, in
+// one sorted vector (a large reply's many small dictionaries cost their entries and little more).
+// Inserting anywhere moves the later entries, and invalidates references and iterators.
+class ValueDictionary {
+public:
+    using value_type = std::pair<std::string, Value>;
+    using Entries = std::vector<value_type>;
+    using iterator = Entries::iterator;
+    using const_iterator = Entries::const_iterator;
+
+    ValueDictionary() = default;
+    // The first of keys that come twice is kept, as a map's initializer keeps it.
+    ValueDictionary(std::initializer_list<value_type> entries)
+        : ValueDictionary(Entries(entries), Keep::First)
+    {
+    }
+    enum class Keep {
+        First,
+        Last,
+    };
+    // Entries in any order; of keys that come twice, the first or the last is kept.
+    ValueDictionary(Entries entries, Keep keep);
+
+    iterator begin() { return m_entries.begin(); }
+    iterator end() { return m_entries.end(); }
+    const_iterator begin() const { return m_entries.begin(); }
+    const_iterator end() const { return m_entries.end(); }
+    size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    void clear() { m_entries.clear(); }
+
+    iterator find(std::string_view key);
+    const_iterator find(std::string_view key) const;
+    bool contains(std::string_view key) const { return find(key) != end(); }
+    // Adds the entry unless the key is there already; the entry of the key either way.
+    std::pair<iterator, bool> emplace(std::string key, Value value);
+    Value& operator[](std::string_view key);
+    size_t erase(std::string_view key);
+
+    bool operator==(const ValueDictionary&) const = default;
+
+private:
+    iterator lowerBound(std::string_view key);
+    Entries m_entries;
 };
 
 // printf-style formatting with "%@" for any Value; "%d", "%ld", "%zd", "%lu", "%f", "%s", "%x",

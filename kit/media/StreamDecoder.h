@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/net/ReplyLimits.h"
+
 namespace kit {
 
 // Turns the bytes of a sound file into float frames while the file is still arriving. The
@@ -23,7 +25,7 @@ public:
     };
 
     // More than this is not kept: the stream fails.
-    static constexpr size_t maximumBytes = size_t(256) << 20;
+    static constexpr size_t maximumBytes = static_cast<size_t>(net::streamedReadingBytes);
 
     // What a file that starts with head is (NeedMoreData while head is too short to tell).
     static Kind sniff(std::string_view head);

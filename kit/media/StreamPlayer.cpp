@@ -66,6 +66,8 @@ void StreamPlayer::State::start()
     TransferSpec transferSpec;
     transferSpec.url = url;
     transferSpec.streamData = true;
+    transferSpec.maximumBytes = net::streamedReadingBytes;
+    transferSpec.deadline = 0;
     std::weak_ptr<State> weak = weak_from_this();
     Transfer::Handlers handlers;
     handlers.response = [weak](const URLResponse& response) {

@@ -2,7 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "kit/core/RunLoop.h"
 #include "kit/net/Transfer.h"
@@ -21,18 +28,39 @@ struct HttpWorker::Job {
     std::vector<std::pair<std::string, std::string>> responseHeaders;
     bool responsePosted { false };
     std::string body;
+    // Body bytes of the current response, and whether they passed the transfer's cap.
+    int64_t received { 0 };
+    bool tooLarge { false };
+    // The current response is a redirect: its body is not the reply.
+    bool redirecting { false };
+    bool headChecked { false };
+    int redirects { 0 };
     curl_off_t lastUp { 0 };
     curl_off_t lastDown { 0 };
     char errorBuffer[CURL_ERROR_SIZE] {};
+    // The open body file (TransferSpec::bodyFile) until the transfer ends.
+    int bodyFd { -1 };
+    bool bodyFileFailed { false };
 
     ~Job()
     {
+        dropBodyFile();
         if (easy)
             curl_easy_cleanup(easy);
         if (mime)
             curl_mime_free(mime);
         if (headerList)
             curl_slist_free_all(headerList);
+    }
+
+    // A body file that is not handed over goes with its transfer, before its failure is posted.
+    void dropBodyFile()
+    {
+        if (bodyFd < 0)
+            return;
+        ::close(bodyFd);
+        bodyFd = -1;
+        ::unlink(transferSpec.bodyFile.c_str());
     }
 
     URLResponse makeResponse() const
@@ -64,12 +92,40 @@ struct HttpWorker::Job {
 
 namespace {
 
+bool isRedirectStatus(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Called once the head of a response is complete (before its first body byte, or at its end).
+void headComplete(HttpWorker::Job& job)
+{
+    if (job.headChecked)
+        return;
+    job.headChecked = true;
+    long status = 0;
+    curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (isRedirectStatus(status)) {
+        for (auto& [name, value] : job.responseHeaders) {
+            if (name.size() == 8 && strncasecmp(name.c_str(), "Location", 8) == 0)
+                job.redirecting = true;
+        }
+    }
+    if (job.redirecting || job.transferSpec.streamData)
+        return;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(job.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 && length <= job.transferSpec.maximumBytes)
+        job.body.reserve(static_cast<size_t>(length));
+}
+
 size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* job = static_cast<HttpWorker::Job*>(user);
     std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
         job->responseHeaders.clear();
+        job->redirecting = false;
+        job->headChecked = false;
         return size * count;
     }
     if (auto field = URLResponse::headerField(line))
@@ -81,7 +137,28 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     auto* job = static_cast<HttpWorker::Job*>(user);
     size_t length = size * count;
+    headComplete(*job);
+    job->received += static_cast<int64_t>(length);
+    if (job->received > job->transferSpec.maximumBytes) {
+        // Ends the transfer with CURLE_WRITE_ERROR.
+        job->tooLarge = true;
+        return 0;
+    }
+    if (job->redirecting)
+        return length;
     job->postResponseOnce();
+    if (job->bodyFd >= 0) {
+        for (size_t written = 0; written < length;) {
+            ssize_t n = ::write(job->bodyFd, data + written, length - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                job->bodyFileFailed = true;
+                return 0;
+            }
+            written += static_cast<size_t>(n);
+        }
+    }
     if (job->transferSpec.streamData) {
         if (length > 0)
             RunLoop::main().post([id = job->id, piece = std::string(data, length)]() mutable { Transfer::deliverData(id, std::move(piece)); });
@@ -103,10 +180,16 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
     return 0;
 }
 
-URLError errorFor(CURLcode code, const char* message)
+URLError errorFor(CURLcode code, const char* message, bool tooLarge, bool bodyFileFailed)
 {
     using Code = URLError::Code;
+    if (tooLarge)
+        return URLError(Code::DataLengthExceedsMaximum);
+    if (bodyFileFailed)
+        return URLError(Code::Unknown, "the file could not be written");
     switch (code) {
+    case CURLE_FILESIZE_EXCEEDED:
+        return URLError(Code::DataLengthExceedsMaximum);
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
         return URLError(Code::BadURL);
@@ -138,6 +221,40 @@ URLError errorFor(CURLcode code, const char* message)
     }
 }
 
+struct Origin {
+    std::string scheme;
+    std::string host;
+    std::string port;
+    bool operator==(const Origin&) const = default;
+};
+
+std::optional<Origin> originOf(const std::string& url)
+{
+    CURLU* parsed = curl_url();
+    if (!parsed)
+        return std::nullopt;
+    std::optional<Origin> origin;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* parts[3] {};
+        CURLUPart names[3] = { CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT };
+        bool complete = true;
+        for (int i = 0; i < 3; ++i)
+            complete = curl_url_get(parsed, names[i], &parts[i], CURLU_DEFAULT_PORT) == CURLUE_OK && complete;
+        if (complete) {
+            auto lower = [](std::string text) {
+                for (auto& c : text)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                return text;
+            };
+            origin = Origin { lower(parts[0]), lower(parts[1]), parts[2] };
+        }
+        for (auto* part : parts)
+            curl_free(part);
+    }
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
 bool configure(HttpWorker::Job& job)
 {
     auto& transferSpec = job.transferSpec;
@@ -148,8 +265,10 @@ bool configure(HttpWorker::Job& job)
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+    // Redirects are followed by the worker, and only on the request's own origin.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    if (transferSpec.maximumBytes > 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transferSpec.maximumBytes));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // Loopback servers are always reached directly, whatever proxy the environment names.
@@ -274,7 +393,10 @@ void HttpWorker::cancel(uint64_t id)
 void HttpWorker::addJob(std::unique_ptr<Job> job)
 {
     job->easy = curl_easy_init();
-    if (!job->easy || !configure(*job)) {
+    if (!job->transferSpec.bodyFile.empty())
+        job->bodyFd = ::open(job->transferSpec.bodyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (!job->easy || !configure(*job) || (!job->transferSpec.bodyFile.empty() && job->bodyFd < 0)) {
+        job->dropBodyFile();
         RunLoop::main().post([id = job->id] { Transfer::deliverFailure(id, URLError(URLError::Code::Unknown, "the request could not be set up")); });
         return;
     }
@@ -289,6 +411,39 @@ void HttpWorker::removeJob(uint64_t id)
         return;
     curl_multi_remove_handle(static_cast<CURLM*>(m_multi), it->second->easy);
     m_jobs.erase(it);
+}
+
+std::optional<URLError> HttpWorker::follow(Job& job)
+{
+    if (++job.redirects > net::maximumRedirects)
+        return URLError(URLError::Code::HTTPTooManyRedirects);
+    // The Location resolved against the address it answers (known once the response is done).
+    char* location = nullptr;
+    curl_easy_getinfo(job.easy, CURLINFO_REDIRECT_URL, &location);
+    std::string target = location ? location : "";
+    auto from = originOf(job.transferSpec.url);
+    if (!from || target.empty() || originOf(target) != from)
+        return URLError(URLError::Code::RedirectToOtherOrigin);
+    long status = 0;
+    curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
+    auto* multi = static_cast<CURLM*>(m_multi);
+    curl_multi_remove_handle(multi, job.easy);
+    curl_easy_setopt(job.easy, CURLOPT_URL, target.c_str());
+    // As browsers do: a 303 asks for the new address with GET, and so do 301 and 302 after a
+    // POST; 307 and 308 repeat the request as it was (on the same origin only).
+    auto& method = job.transferSpec.method;
+    if (method != "HEAD" && (status == 303 || ((status == 301 || status == 302) && method == "POST"))) {
+        curl_easy_setopt(job.easy, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(job.easy, CURLOPT_HTTPGET, 1L);
+    }
+    job.responseHeaders.clear();
+    job.responsePosted = false;
+    job.body.clear();
+    job.received = 0;
+    job.redirecting = false;
+    job.headChecked = false;
+    curl_multi_add_handle(multi, job.easy);
+    return std::nullopt;
 }
 
 void HttpWorker::run()
@@ -320,12 +475,34 @@ void HttpWorker::run()
             if (!job)
                 continue;
             CURLcode result = message->data.result;
+            if (result == CURLE_OK)
+                headComplete(*job);
+            if (result == CURLE_OK && job->redirecting) {
+                if (auto refusal = follow(*job)) {
+                    job->dropBodyFile();
+                    RunLoop::main().post([id = job->id, error = std::move(*refusal)]() mutable { Transfer::deliverFailure(id, std::move(error)); });
+                    removeJob(job->id);
+                }
+                continue;
+            }
+            if (result == CURLE_OK && job->bodyFd >= 0) {
+                bool flushed = ::fsync(job->bodyFd) == 0;
+                flushed = ::close(job->bodyFd) == 0 && flushed;
+                job->bodyFd = -1;
+                if (!flushed) {
+                    ::unlink(job->transferSpec.bodyFile.c_str());
+                    result = CURLE_WRITE_ERROR;
+                    job->bodyFileFailed = true;
+                }
+            }
+            if (result != CURLE_OK)
+                job->dropBodyFile();
             if (result == CURLE_OK) {
                 RunLoop::main().post([id = job->id, response = job->makeResponse(), body = std::move(job->body)]() mutable {
                     Transfer::deliverFinish(id, std::move(response), std::move(body));
                 });
             } else {
-                RunLoop::main().post([id = job->id, error = errorFor(result, job->errorBuffer)]() mutable {
+                RunLoop::main().post([id = job->id, error = errorFor(result, job->errorBuffer, job->tooLarge, job->bodyFileFailed)]() mutable {
                     Transfer::deliverFailure(id, std::move(error));
                 });
             }

@@ -322,6 +322,7 @@ void ImageLoader::download(const std::string& url)
     std::weak_ptr<ImageLoader> weak = weak_from_this();
     TransferSpec transferSpec;
     transferSpec.url = url;
+    transferSpec.maximumBytes = net::pictureBytes;
     Transfer::Handlers handlers;
     // While the transfer runs it carries the load's count in flight (so that a transfer its
     // server holds counts once); the load takes it back when the transfer ends.

@@ -77,6 +77,8 @@ void RequestManager::postMultipart(const std::string& url, const Value& paramete
     transferSpec.url = url;
     transferSpec.method = "POST";
     transferSpec.multipart = true;
+    // An upload may take long on a slow network: it has the idle time-out only.
+    transferSpec.deadline = 0;
     if (auto entries = parameters.dictionaryEntries()) {
         for (auto& [name, value] : *entries) {
             MultipartPart part;

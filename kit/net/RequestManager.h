@@ -43,7 +43,8 @@ public:
         std::string fileName;
         std::string mimeType { "application/octet-stream" };
     };
-    using Success = std::function<void(const Reply&)>;
+    // The handler may take the reply's body (move from it).
+    using Success = std::function<void(Reply&)>;
     using Failure = std::function<void(const URLError&)>;
 
     ResponseKind responseKind() const { return m_responseKind; }

@@ -47,11 +47,35 @@ bool isValidUtf8(std::string_view bytes)
     return true;
 }
 
-std::optional<std::string> convertToUtf8(std::string_view bytes, std::string_view charset)
+namespace {
+
+std::string lowerCased(std::string_view charset)
 {
     std::string name(charset);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (name.empty() || name == "utf-8" || name == "utf8") {
+    return name;
+}
+
+bool isUtf8Name(const std::string& name)
+{
+    return name.empty() || name == "utf-8" || name == "utf8";
+}
+
+}
+
+std::optional<std::string> convertToUtf8(std::string&& bytes, std::string_view charset)
+{
+    if (!isUtf8Name(lowerCased(charset)))
+        return convertToUtf8(std::string_view(bytes), charset);
+    if (!isValidUtf8(bytes))
+        return std::nullopt;
+    return std::move(bytes);
+}
+
+std::optional<std::string> convertToUtf8(std::string_view bytes, std::string_view charset)
+{
+    std::string name = lowerCased(charset);
+    if (isUtf8Name(name)) {
         if (!isValidUtf8(bytes))
             return std::nullopt;
         return std::string(bytes);

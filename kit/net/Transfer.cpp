@@ -1,5 +1,7 @@
 #include "kit/net/Transfer.h"
 
+#include <algorithm>
+#include <limits>
 #include <map>
 
 #include "kit/core/RunLoop.h"
@@ -31,6 +33,7 @@ uint64_t Transfer::start(TransferSpec transferSpec, double timeout, Handlers han
     transfer->m_handlers = std::move(handlers);
     transfer->m_timeout = timeout > 0 ? timeout : 60;
     transfer->m_lastActivity = RunLoop::main().now();
+    transfer->m_deadlineAt = transferSpec.deadline > 0 ? transfer->m_lastActivity + transferSpec.deadline : std::numeric_limits<double>::infinity();
     auto pending = transfer->activityPending;
     auto* raw = transfer.get();
     registry().emplace(id, std::move(transfer));
@@ -40,7 +43,7 @@ uint64_t Transfer::start(TransferSpec transferSpec, double timeout, Handlers han
         RunLoop::main().post([id] { deliverFailure(id, URLError(URLError::Code::BadURL)); });
         return id;
     }
-    raw->armTimer(id, raw->m_lastActivity + raw->m_timeout);
+    raw->armTimer(id, raw->dueAt());
     HttpWorker::shared().submit(id, std::move(transferSpec), std::move(pending));
     return id;
 }
@@ -51,7 +54,7 @@ void Transfer::armTimer(uint64_t id, double at)
         auto* transfer = find(id);
         if (!transfer)
             return;
-        double due = transfer->m_lastActivity + transfer->m_timeout;
+        double due = transfer->dueAt();
         if (RunLoop::main().now() < due) {
             transfer->armTimer(id, due);
             return;
@@ -59,6 +62,11 @@ void Transfer::armTimer(uint64_t id, double at)
         HttpWorker::shared().cancel(id);
         deliverFailure(id, URLError(URLError::Code::TimedOut));
     });
+}
+
+double Transfer::dueAt() const
+{
+    return std::min(m_lastActivity + m_timeout, m_deadlineAt);
 }
 
 Transfer* Transfer::find(uint64_t id)

@@ -20,7 +20,9 @@ namespace kit {
 // exactly one of finish or fail. After cancel() or the last event nothing more arrives and the
 // handlers are released. The time-out is an idle time-out on the main run loop's clock: the
 // transfer fails with TimedOut when nothing was sent or received for that long, and a reply
-// that comes later is dropped. All static functions belong to the main thread.
+// that comes later is dropped. A transfer whose spec has a deadline also fails with TimedOut
+// once that long has passed on the clock since it started, however busy it was. All static
+// functions belong to the main thread.
 class Transfer {
 public:
     struct Handlers {
@@ -54,10 +56,12 @@ private:
     static void finishTransfer(uint64_t id);
     void touch();
     void armTimer(uint64_t id, double at);
+    double dueAt() const;
 
     Handlers m_handlers;
     double m_timeout { 60 };
     double m_lastActivity { 0 };
+    double m_deadlineAt { 0 };
     std::chrono::steady_clock::time_point m_lastRealActivity { std::chrono::steady_clock::now() };
     TimerHandle m_timer;
     bool m_responded { false };

@@ -20,6 +20,9 @@ void URLConnection::start(std::shared_ptr<URLConnectionDelegate> delegate)
     transferSpec.body = m_request.httpBody;
     transferSpec.hasBody = !m_request.httpBody.empty() || transferSpec.method != "GET";
     transferSpec.streamData = true;
+    transferSpec.maximumBytes = m_request.maximumBytes;
+    transferSpec.deadline = m_request.deadline;
+    transferSpec.bodyFile = m_request.bodyFile;
 
     auto self = shared_from_this();
     Transfer::Handlers handlers;

@@ -16,6 +16,9 @@ std::string URLError::description() const
     case Code::SecureConnectionFailed: text = "An SSL error has occurred and a secure connection to the server cannot be made."; break;
     case Code::FileNotReadable: text = "The file could not be read."; break;
     case Code::Cancelled: text = "cancelled"; break;
+    case Code::DataLengthExceedsMaximum: text = "The requested resource exceeds the maximum size allowed."; break;
+    case Code::RedirectToOtherOrigin: text = "The request was redirected to another server."; break;
+    case Code::HTTPTooManyRedirects: text = "Too many HTTP redirects."; break;
     case Code::BadStatus: text = format("Request failed: status %ld", m_statusCode); break;
     case Code::UnacceptableContentType: text = "Request failed: unacceptable content-type"; break;
     case Code::CannotParseResponse: text = "The data couldn't be read because it isn't in the correct format."; break;

@@ -16,6 +16,11 @@ public:
         SecureConnectionFailed,
         FileNotReadable,
         Cancelled,
+        // The reply is larger than its kind of transfer allows (net::apiReplyBytes, ...).
+        DataLengthExceedsMaximum,
+        // A redirect to another scheme, host or port, or more redirects than net::maximumRedirects.
+        RedirectToOtherOrigin,
+        HTTPTooManyRedirects,
         // Request manager only: the reply came but is not one the caller accepts.
         BadStatus,
         UnacceptableContentType,

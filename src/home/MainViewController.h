@@ -186,6 +186,8 @@ private:
     // The articles tab.
     void openArticle(std::shared_ptr<Slider>);
     void closeStartupOverlay();
+    // The records of a reply's dictionaries. The entries are taken out of the reply (shared
+    // with the caller, which must be done with it): it is left an empty array.
     static std::vector<std::shared_ptr<Slider>> slidersFromReply(const kit::Value& reply);
 
     std::shared_ptr<RecommendedListDataSource> m_recoRows;

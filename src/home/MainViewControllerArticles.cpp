@@ -1,5 +1,7 @@
 #include "home/MainViewController.h"
 
+#include <utility>
+
 #include "home/ReadBookCollectionViewCell.h"
 #include "home/SlideCollectionReusableView.h"
 #include "kit/core/RunLoop.h"
@@ -26,12 +28,16 @@ using kit::format;
 std::vector<std::shared_ptr<Slider>> MainViewController::slidersFromReply(const kit::Value& reply)
 {
     std::vector<std::shared_ptr<Slider>> records;
-    if (!reply.isArray())
+    auto items = reply.arrayItems();
+    if (!items)
         return records;
-    for (size_t i = 0; i < reply.count(); ++i) {
-        if (reply[i].isDictionary())
-            records.push_back(Slider::initWithDic(reply[i]));
+    // Each entry leaves the reply as its record is built: a long list is never held twice.
+    for (auto& item : *items) {
+        kit::Value entry = std::exchange(item, kit::Value());
+        if (entry.isDictionary())
+            records.push_back(Slider::initWithDic(std::move(entry)));
     }
+    items->clear();
     return records;
 }
 

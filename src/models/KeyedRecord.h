@@ -24,9 +24,26 @@ public:
         auto record = std::make_shared<Record>();
         if (auto entries = dic.dictionaryEntries()) {
             for (auto& [key, value] : *entries) {
-                if (auto member = field(key == "id" ? std::string_view("idd") : std::string_view(key)))
+                if (auto member = memberForKey(key))
                     (*record).*member = value;
             }
+        }
+        return record;
+    }
+
+    // The same, moving the values out of `dic` when nothing else shares its entries (a large
+    // reply is then never held twice); otherwise they are copied. `dic` is left nil.
+    static std::shared_ptr<Record> initWithDic(kit::Value&& dic)
+    {
+        kit::Value taken = std::exchange(dic, kit::Value());
+        auto entries = taken.dictionaryEntries();
+        // `taken` and `entries` are its only holders when nothing else shares it.
+        if (!entries || entries.use_count() != 2)
+            return initWithDic(std::as_const(taken));
+        auto record = std::make_shared<Record>();
+        for (auto& [key, value] : *entries) {
+            if (auto member = memberForKey(key))
+                (*record).*member = std::move(value);
         }
         return record;
     }
@@ -45,6 +62,8 @@ public:
     }
 
 private:
+    static kit::Value Record::*memberForKey(std::string_view key) { return field(key == "id" ? std::string_view("idd") : key); }
+
     static kit::Value Record::*field(std::string_view key)
     {
         for (auto& [name, member] : Record::fields()) {

@@ -1,9 +1,12 @@
 #include "support/KTDownLoad.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "kit/core/Log.h"
 #include "kit/net/URLError.h"
 #include "kit/net/URLResponse.h"
-#include "kit/store/FileWriteQueue.h"
 #include "kit/store/Files.h"
 #include "kit/store/Paths.h"
 
@@ -28,6 +31,8 @@ std::shared_ptr<KTDownLoad> KTDownLoad::initWithURL(const std::string& url)
 {
     auto download = std::make_shared<KTDownLoad>();
     download->request = kit::URLRequest(url, 60);
+    download->request.maximumBytes = kit::net::downloadBytes;
+    download->request.deadline = 0;
     return download;
 }
 
@@ -45,6 +50,10 @@ void KTDownLoad::start()
     receiveLength = 0;
     receiveData.clear();
     m_statusCode = 0;
+    static uint64_t downloads = 0;
+    // Named as an interrupted write is, so that a start after a kill removes what was left.
+    m_partPath = kit::format("%@/.download-%ld-%ld.partial-000000", kit::Paths::caches(), static_cast<int64_t>(getpid()), static_cast<int64_t>(++downloads));
+    request.bodyFile = m_partPath;
     connection = kit::URLConnection::connectionWithRequest(request, shared_from_this());
 }
 
@@ -62,7 +71,6 @@ void KTDownLoad::didReceiveData(kit::URLConnection&, std::string_view piece)
         return;
     receiveLength += static_cast<int64_t>(piece.size());
     progress = static_cast<double>(receiveLength) / static_cast<double>(contentLength);
-    receiveData.append(piece);
 }
 
 void KTDownLoad::didFailWithError(kit::URLConnection&, const kit::URLError& error)
@@ -76,11 +84,13 @@ void KTDownLoad::connectionDidFinishLoading(kit::URLConnection&)
     connection.reset();
     // An error page is not the file that was asked for: it ends like a failed transfer.
     if (!isSuccessStatus(m_statusCode)) {
+        kit::Files::remove(m_partPath);
         kit::log("错误原因 : %@", kit::format("HTTP status %ld", m_statusCode));
         return;
     }
     std::string path = filePath(rootPath, fileNameForPath, typePath);
     if (path.empty()) {
+        kit::Files::remove(m_partPath);
         kit::log("错误原因 : %@", "the file name cannot name a file");
         return;
     }
@@ -89,20 +99,21 @@ void KTDownLoad::connectionDidFinishLoading(kit::URLConnection&)
     std::string folder = rootFolder + kit::format("/%@", fileNameForPath);
     (void)kit::Files::createDirectory(rootFolder, kit::Files::Intermediates::No);
     (void)kit::Files::createDirectory(folder, kit::Files::Intermediates::No);
-    // The file is written in the background; the downloader hears of it on the main thread.
-    kit::FileWriteQueue::shared().writeAtomically(path, receiveData, [self = shared_from_this(), path](bool written) {
-        if (!written) {
-            kit::log("下载失败");
-            return;
-        }
-        if (self->acceptsFile && !self->acceptsFile(path)) {
-            kit::Files::remove(path);
-            kit::log("错误原因 : %@", "the file is not what was asked for");
-            return;
-        }
-        kit::log("下载成功!存储路径为 : %@", path);
-        self->isFinished = true;
-    });
+    // The body is on disk already (flushed by the worker): moving it into place is atomic.
+    std::error_code error;
+    std::filesystem::rename(m_partPath, path, error);
+    if (error) {
+        kit::Files::remove(m_partPath);
+        kit::log("下载失败");
+        return;
+    }
+    if (acceptsFile && !acceptsFile(path)) {
+        kit::Files::remove(path);
+        kit::log("错误原因 : %@", "the file is not what was asked for");
+        return;
+    }
+    kit::log("下载成功!存储路径为 : %@", path);
+    isFinished = true;
 }
 
 }

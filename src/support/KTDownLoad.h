@@ -12,10 +12,12 @@
 
 namespace tamsola {
 
-// Fetches one file over HTTP into memory and, when the transfer ends, writes it to
-// Library/Caches/rootPath/fileNameForPath/fileNameForPath.typePath, in the background. Callers
-// watch `progress` while the body arrives and `isFinished` once the file is on disk. Main thread
-// only; a running transfer or write keeps its downloader alive until it ends.
+// Fetches one file over HTTP and, when the transfer ends, puts it at
+// Library/Caches/rootPath/fileNameForPath/fileNameForPath.typePath. The body is written to a
+// temporary file in Library/Caches as it arrives (by the network worker; it is not kept in
+// memory, so `receiveData` stays empty) and moved into place when the transfer ends well.
+// Callers watch `progress` while the body arrives and `isFinished` once the file is in place.
+// Main thread only; a running transfer keeps its downloader alive until it ends.
 class KTDownLoad : public kit::URLConnectionDelegate, public std::enable_shared_from_this<KTDownLoad> {
 public:
     static std::shared_ptr<KTDownLoad> initWithURL(const std::string& url);
@@ -49,6 +51,8 @@ public:
 
 private:
     long m_statusCode { 0 };
+    // Where the body arrives.
+    std::string m_partPath;
 };
 
 }

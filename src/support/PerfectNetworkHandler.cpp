@@ -1,7 +1,9 @@
 #include "support/PerfectNetworkHandler.h"
 
+#include <filesystem>
 #include <memory>
 
+#include "kit/net/ReplyLimits.h"
 #include "kit/net/RequestManager.h"
 #include "kit/net/TextEncoding.h"
 #include "kit/net/Url.h"
@@ -25,7 +27,16 @@ kit::Value parsedReply(std::string_view bytes)
 
 void PerfectNetworkHandler::replayCache(const std::string& url, const Completion& completion, const NothingCached& nothingCached)
 {
-    auto cached = kit::Files::read(cacheFilePath(url));
+    // A kept reply larger than any reply the transfer accepts counts as absent: a file left by
+    // an older version or written by something else cannot hold up a launch.
+    auto path = cacheFilePath(url);
+    std::error_code error;
+    auto size = std::filesystem::file_size(path, error);
+    std::optional<std::string> cached;
+    if (error || size <= static_cast<uintmax_t>(kit::net::apiReplyBytes))
+        cached = kit::Files::read(path);
+    if (cached && std::ssize(*cached) > kit::net::apiReplyBytes)
+        cached.reset();
     if (cached) {
         if (completion)
             completion(parsedReply(*cached));
@@ -73,18 +84,22 @@ void PerfectNetworkHandler::fetch(const std::string& address, const std::string&
     auto shared = std::make_shared<std::pair<Completion, NothingCached>>(std::move(completion), std::move(nothingCached));
     manager.get(
         address,
-        [url, shared](const kit::RequestManager::Reply& reply) {
-            auto text = kit::net::convertToUtf8(reply.body, reply.response.textEncodingName);
+        [url, shared](kit::RequestManager::Reply& reply) {
+            auto text = kit::net::convertToUtf8(std::move(reply.body), reply.response.textEncodingName);
             if (!text) {
                 // Not text in its character set: served like a failed request, so that a caller
                 // waiting for the chain (a start-up overlay) is never left waiting for good.
                 replayCache(url, shared->first, shared->second);
                 return;
             }
-            // Written in the background: the main thread never waits for the disk.
-            kit::FileWriteQueue::shared().writeAtomically(cacheFilePath(url), *text);
+            auto parsed = parsedReply(*text);
+            // Written in the background: the main thread never waits for the disk. A text over
+            // the cap (a reply that grew in its conversion to UTF-8) is not kept.
+            if (std::ssize(*text) <= kit::net::apiReplyBytes)
+                kit::FileWriteQueue::shared().writeAtomically(cacheFilePath(url), std::move(*text));
+            text.reset();
             if (shared->first)
-                shared->first(parsedReply(*text));
+                shared->first(parsed);
         },
         [url, shared](const kit::URLError&) { replayCache(url, shared->first, shared->second); });
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "kit/core/RunLoop.h"
@@ -26,6 +27,18 @@ struct Watch {
         finishedToken = download.isFinished.observe([this](bool, bool value) { finished.push_back(value); });
     }
 };
+
+// The files that bodies arrive in, under Library/Caches.
+size_t bodiesOnTheirWay()
+{
+    size_t count = 0;
+    std::error_code error;
+    for (auto& entry : std::filesystem::directory_iterator(kit::Paths::caches(), error)) {
+        if (entry.path().filename().string().starts_with(".download-"))
+            ++count;
+    }
+    return count;
+}
 
 std::string musicPath(const std::string& name)
 {
@@ -98,6 +111,9 @@ TEST_F(KTDownLoadTest, WritesTheMusicAndReplacesAnEarlierCopy)
         ASSERT_TRUE(written);
         EXPECT_EQ(written->size(), static_cast<size_t>(d->receiveLength));
         EXPECT_EQ(*written, *served);
+        // The body went to disk as it came: none of it is held in memory, nothing is left over.
+        EXPECT_TRUE(d->receiveData.empty());
+        EXPECT_EQ(bodiesOnTheirWay(), 0u);
     }
 }
 
@@ -124,6 +140,16 @@ TEST_F(KTDownLoadTest, FailuresWriteNothing)
     }
     EXPECT_FALSE(kit::Files::exists(musicPath("missing")));
     EXPECT_FALSE(kit::Files::exists(kit::Paths::home() + "/Documents/x.mp3"));
+
+    // A body cut short: what had arrived on disk goes with the transfer.
+    server().setFault("/uploads/music/chunjiang.mp3", { standin::Fault::Kind::TruncatedBody });
+    auto cut = download("/uploads/music/chunjiang.mp3", "cut");
+    cut->start();
+    ASSERT_TRUE(waitForEnd(*cut));
+    EXPECT_GT(cut->receiveLength, 0);
+    EXPECT_FALSE(cut->isFinished.get());
+    EXPECT_FALSE(kit::Files::exists(musicPath("cut")));
+    EXPECT_EQ(bodiesOnTheirWay(), 0u);
     auto lines = logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "错误原因 : HTTP status 404"), lines.end());
 }

@@ -12,7 +12,8 @@ using tamsola::SoundReadViewController;
 
 namespace {
 
-// What a killed run leaves: a reply cut off while it was written, and takes cut off as they began.
+// What a killed run leaves: a reply or a download cut off while it was written, and takes cut off
+// as they began.
 class StartCleanupTest : public AppFixture { };
 
 bool plant(const std::string& path, size_t bytes)
@@ -28,6 +29,7 @@ TEST_F(StartCleanupTest, StartRemovesCutOffWritesAndTakesWithoutSound)
     const std::string takes = kit::Paths::library() + SoundReadViewController::takeFolderSuffix;
     const std::string cutOffReply = kit::Paths::documents() + "/.42.aa.partial-Ab12Cd";
     const std::string cutOffDefaults = kit::Paths::library() + "/Preferences/.defaults.plist.partial-000000";
+    const std::string cutOffDownload = kit::Paths::caches() + "/.download-4242-1.partial-000000";
     struct Take {
         std::string name;
         size_t bytes;
@@ -43,6 +45,7 @@ TEST_F(StartCleanupTest, StartRemovesCutOffWritesAndTakesWithoutSound)
     };
     ASSERT_TRUE(plant(cutOffReply, 100));
     ASSERT_TRUE(plant(cutOffDefaults, 100));
+    ASSERT_TRUE(plant(cutOffDownload, 100));
     ASSERT_TRUE(plant(kit::Paths::documents() + "/42.aa", 10));
     for (auto& take : planted)
         ASSERT_TRUE(plant(takes + "/" + take.name, take.bytes));
@@ -51,6 +54,7 @@ TEST_F(StartCleanupTest, StartRemovesCutOffWritesAndTakesWithoutSound)
 
     EXPECT_FALSE(kit::Files::exists(cutOffReply));
     EXPECT_FALSE(kit::Files::exists(cutOffDefaults));
+    EXPECT_FALSE(kit::Files::exists(cutOffDownload));
     EXPECT_TRUE(kit::Files::exists(kit::Paths::documents() + "/42.aa"));
     for (auto& take : planted)
         EXPECT_EQ(kit::Files::exists(takes + "/" + take.name), take.kept) << take.name;

@@ -40,7 +40,7 @@ std::string chineseText(size_t length)
     return text;
 }
 
-kit::Value dict(std::initializer_list<std::pair<const std::string, kit::Value>> entries)
+kit::Value dict(std::initializer_list<kit::Value::Dictionary::value_type> entries)
 {
     return kit::Value::dictionary(entries);
 }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "kit/net/ReplyLimits.h"
+#include "kit/store/FileWriteQueue.h"
 #include "kit/store/Files.h"
 #include "kit_net/FixtureServer.h"
 #include "support/AppFixture.h"
@@ -195,6 +197,34 @@ TEST_F(PerfectNetworkHandlerTest, ReplyThatIsNotTextFallsBackToTheKeptReplyOrToN
         EXPECT_TRUE(nothing.nothingCached);
         EXPECT_FALSE(kit::Files::exists(PerfectNetworkHandler::cacheFilePath(fresh)));
     }
+}
+
+// A kept reply larger than an API reply may be counts as absent, so that a file left by
+// something else cannot make every launch parse it; a reply that grows past the cap as it
+// becomes UTF-8 is delivered but not kept.
+TEST_F(PerfectNetworkHandlerTest, KeptRepliesAreBoundedByTheApiReplyCap)
+{
+    const auto cap = static_cast<size_t>(kit::net::apiReplyBytes);
+    for (size_t size : { cap, cap + 1 }) {
+        SCOPED_TRACE(size);
+        std::string kept = "[" + std::string(size - 2, ' ') + "]";
+        ASSERT_TRUE(kit::Files::writeAtomically(PerfectNetworkHandler::cacheFilePath(grades()), kept));
+        server().setFault("/api/grade.json", { Fault::Kind::ServerError });
+        auto outcome = get(grades());
+        EXPECT_EQ(outcome.completions, size <= cap ? 1 : 0);
+        EXPECT_EQ(outcome.nothingCached, size > cap);
+    }
+
+    FixtureServer fixture;
+    std::string gbk;
+    while (gbk.size() < cap - 16)
+        gbk += "\xbe\xb2"; // 静: two bytes in GBK, three in UTF-8
+    fixture.setReply("/api/grade.json", { 200, "text/plain; charset=gbk", "[\"" + gbk + "\"]" });
+    auto grown = get(fixture.url("/api/grade.json"));
+    EXPECT_EQ(grown.completions, 1);
+    EXPECT_TRUE(grown.reply.isArray());
+    kit::FileWriteQueue::shared().waitUntilWritten();
+    EXPECT_FALSE(kit::Files::exists(PerfectNetworkHandler::cacheFilePath(fixture.url("/api/grade.json"))));
 }
 
 TEST_F(PerfectNetworkHandlerTest, PageAddressesHaveTheirOwnCacheFiles)

@@ -98,6 +98,19 @@ TEST(Records, SliderMusicAndTeacherTakeTheirKeys)
     EXPECT_TRUE(teacher->name.isNil());
 }
 
+TEST(Records, BuildingFromASharedDictionaryLeavesItWhole)
+{
+    // A dictionary handed over while another value still shares it is copied, not emptied.
+    auto dic = json(R"({"id": 5, "title": "a title long enough to be held outside the value"})");
+    Value shared = dic;
+    auto slider = Slider::initWithDic(std::move(dic));
+    EXPECT_EQ(slider->idd, Value(5));
+    EXPECT_EQ(slider->title.text(), "a title long enough to be held outside the value");
+    EXPECT_EQ(shared["id"], Value(5));
+    EXPECT_EQ(shared["title"].text(), "a title long enough to be held outside the value");
+    EXPECT_EQ(shared.count(), 2u);
+}
+
 TEST(Records, SettingByKeyFollowsTheSameRules)
 {
     Login login;

@@ -57,6 +57,7 @@ TEST(Value, JsonReadsAndRefusesWhatItDidBefore)
 {
     const std::string cases[] = {
         R"({"a": 1, "a": "two"})",
+        R"({"b": 1, "a": 2, "b": 3, "a": {"x": 4, "x": null}, "c": 0, "b": [5]})",
         R"({"z": 1, "a": [true, false, null], "m": {"": 0}})",
         "9223372036854775807",
         "9223372036854775808",
@@ -101,14 +102,19 @@ TEST(Value, JsonReadsAndRefusesWhatItDidBefore)
         std::string(511, '[') + "{\"k\": 1}" + std::string(511, ']'),
         std::string(512, '[') + "{\"k\": 1}" + std::string(512, ']'),
     };
+    // Texts of 4 MiB or more take another way (built straight from a one-pass parse): the same
+    // texts followed by white space read the same there.
+    const std::string largePadding(size_t(4) << 20, ' ');
     for (const std::string& text : cases) {
-        SCOPED_TRACE(text.size() > 60 ? text.substr(0, 60) + "..." : text);
-        auto now = Value::parseJson(text);
-        auto before = parsedAsBefore(text);
-        ASSERT_EQ(now.has_value(), before.has_value());
-        if (now) {
-            EXPECT_EQ(now->toJsonText(), before->toJsonText());
-            EXPECT_EQ(now->type(), before->type());
+        for (bool large : { false, true }) {
+            SCOPED_TRACE((text.size() > 60 ? text.substr(0, 60) + "..." : text) + (large ? " (large)" : ""));
+            auto now = Value::parseJson(large ? text + largePadding : text);
+            auto before = parsedAsBefore(text);
+            ASSERT_EQ(now.has_value(), before.has_value());
+            if (now) {
+                EXPECT_EQ(now->toJsonText(), before->toJsonText());
+                EXPECT_EQ(now->type(), before->type());
+            }
         }
     }
 }
@@ -165,6 +171,28 @@ TEST(Value, CollectionsAreSharedByReference)
     EXPECT_EQ(dic["student_id"].integerValue(), 5);
     EXPECT_TRUE(alias.identical(dic));
     EXPECT_FALSE(copy.identical(dic));
+}
+
+TEST(Value, DictionaryKeepsItsKeysInOrderThroughEdits)
+{
+    // As a map: the first of a key given twice, keys in byte order whatever the order of edits.
+    auto dic = Value::dictionary({ { "b", 1 }, { "a", 2 }, { "b", 3 } });
+    EXPECT_EQ(dic["b"], Value(1));
+    dic.set("c", "x");
+    dic.set("B", true);
+    dic.set("", Value());
+    dic.set("a", 4);
+    dic.remove("b");
+    dic.remove("absent");
+    EXPECT_EQ(dic.keys(), (std::vector<std::string> { "", "B", "a", "c" }));
+    EXPECT_EQ(dic.toJsonText(), R"({"":null,"B":true,"a":4,"c":"x"})");
+    EXPECT_TRUE(dic.contains(""));
+    EXPECT_FALSE(dic.contains("b"));
+    EXPECT_EQ(dic.copy(), dic);
+    auto other = Value::dictionary({ { "c", "x" }, { "a", 4 }, { "B", true } });
+    EXPECT_NE(other, dic);
+    other.set("", Value());
+    EXPECT_EQ(other, dic);
 }
 
 TEST(Value, Utf16LengthsAndCuts)
