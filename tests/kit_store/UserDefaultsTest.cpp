@@ -23,13 +23,15 @@ namespace {
 constexpr const char* domain = "org.example.reader";
 
 // Write system calls the calling thread has made so far.
-long writeCallsOfThisThread()
+// Bytes this thread has handed to write calls. The sanitizers make small writes of their own
+// (they probe memory through a pipe), so a test compares this with what a file write would be.
+long bytesWrittenByThisThread()
 {
     std::ifstream io("/proc/thread-self/io");
     std::string name;
     long count = -1;
     while (io >> name >> count) {
-        if (name == "syscw:")
+        if (name == "wchar:")
             return count;
     }
     return -1;
@@ -103,7 +105,7 @@ TEST(UserDefaults, SynchronizeQueuesTheWriteInOrderWithRemovals)
 {
     TemporaryHome home;
     UserDefaults defaults(domain, Paths::preferences());
-    long before = writeCallsOfThisThread();
+    long before = bytesWrittenByThisThread();
     ASSERT_GE(before, 0);
     std::string big(512 * 1024, 'x');
     defaults.setObject(big, "big");
@@ -115,7 +117,7 @@ TEST(UserDefaults, SynchronizeQueuesTheWriteInOrderWithRemovals)
     defaults.setObject("2", "network");
     ASSERT_TRUE(defaults.synchronize());
     EXPECT_EQ(UserDefaults(domain, Paths::preferences()).stringForKey("network"), "2");
-    EXPECT_EQ(writeCallsOfThisThread(), before) << "the calling thread wrote to a file";
+    EXPECT_LT(bytesWrittenByThisThread() - before, long(big.size())) << "the calling thread wrote the file";
 
     FileWriteQueue::shared().waitUntilWritten();
     auto file = PropertyList::readFile(defaults.filePath());
