@@ -203,16 +203,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     default: {
-        kit::TransferSpec spec;
-        spec.url = replay.url("/files/reading.mp3");
-        spec.streamData = mode % 4 == 2;
+        kit::TransferOrder order;
+        order.url = replay.url("/files/reading.mp3");
+        order.streamData = mode % 4 == 2;
         cap = (mode & 0x10) ? 256 : 4096;
-        spec.maximumBytes = cap;
-        spec.deadline = 0;
-        if (spec.streamData && (mode & 0x20)) {
+        order.maximumBytes = cap;
+        order.deadline = 0;
+        if (order.streamData && (mode & 0x20)) {
             const char* folder = std::getenv("TMPDIR");
             bodyFile = std::string(folder ? folder : "/tmp") + "/transfer_fuzz.body";
-            spec.bodyFile = bodyFile;
+            order.bodyFile = bodyFile;
         }
         kit::Transfer::Handlers handlers;
         handlers.response = [](const kit::URLResponse& response) { (void)response.valueForHTTPHeaderField("Location"); };
@@ -223,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             outcome.delivered += body.size();
         };
         handlers.fail = [&outcome](const kit::URLError&) { ++outcome.ends; };
-        kit::Transfer::start(std::move(spec), 60, std::move(handlers));
+        kit::Transfer::start(std::move(order), 60, std::move(handlers));
         break;
     }
     }

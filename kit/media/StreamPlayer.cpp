@@ -63,7 +63,7 @@ private:
 
 void StreamPlayer::State::start()
 {
-    TransferSpec transferSpec;
+    TransferOrder transferSpec;
     transferSpec.url = url;
     transferSpec.streamData = true;
     transferSpec.maximumBytes = net::streamedReadingBytes;

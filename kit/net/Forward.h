@@ -15,7 +15,7 @@ class SystemReachability;
 class TestReachability;
 class Transfer;
 struct MultipartPart;
-struct TransferSpec;
+struct TransferOrder;
 class URLConnection;
 class URLConnectionDelegate;
 class URLError;

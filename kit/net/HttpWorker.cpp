@@ -20,7 +20,7 @@ namespace kit {
 
 struct HttpWorker::Job {
     uint64_t id { 0 };
-    TransferSpec transferSpec;
+    TransferOrder transferSpec;
     std::shared_ptr<std::atomic<bool>> activityPending;
     CURL* easy { nullptr };
     curl_slist* headerList { nullptr };
@@ -38,7 +38,7 @@ struct HttpWorker::Job {
     curl_off_t lastUp { 0 };
     curl_off_t lastDown { 0 };
     char errorBuffer[CURL_ERROR_SIZE] {};
-    // The open body file (TransferSpec::bodyFile) until the transfer ends.
+    // The open body file (TransferOrder::bodyFile) until the transfer ends.
     int bodyFd { -1 };
     bool bodyFileFailed { false };
 
@@ -368,7 +368,7 @@ HttpWorker::~HttpWorker()
     curl_multi_cleanup(static_cast<CURLM*>(m_multi));
 }
 
-void HttpWorker::submit(uint64_t id, TransferSpec transferSpec, std::shared_ptr<std::atomic<bool>> activityPending)
+void HttpWorker::submit(uint64_t id, TransferOrder transferSpec, std::shared_ptr<std::atomic<bool>> activityPending)
 {
     auto job = std::make_unique<Job>();
     job->id = id;

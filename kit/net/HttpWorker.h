@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "kit/net/TransferSpec.h"
+#include "kit/net/TransferOrder.h"
 #include "kit/net/URLError.h"
 
 namespace kit {
@@ -18,14 +18,14 @@ namespace kit {
 // The one libcurl thread: runs every transfer on a curl multi handle and posts each event to
 // the main run loop, where Transfer hands it to the caller. submit() and cancel() may be called
 // from any thread; a cancelled transfer posts nothing more. TLS peers are verified. A reply is
-// cut at its spec's maximumBytes; redirects are followed only on the request's own scheme, host
+// cut at its order's maximumBytes; redirects are followed only on the request's own scheme, host
 // and port, and a redirect elsewhere fails the request before anything is sent there.
 class HttpWorker {
 public:
     static HttpWorker& shared();
     ~HttpWorker();
 
-    void submit(uint64_t id, TransferSpec, std::shared_ptr<std::atomic<bool>> activityPending);
+    void submit(uint64_t id, TransferOrder, std::shared_ptr<std::atomic<bool>> activityPending);
     void cancel(uint64_t id);
 
     struct Job;

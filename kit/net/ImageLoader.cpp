@@ -320,7 +320,7 @@ void ImageLoader::download(const std::string& url)
     if (pending == m_pending.end())
         return;
     std::weak_ptr<ImageLoader> weak = weak_from_this();
-    TransferSpec transferSpec;
+    TransferOrder transferSpec;
     transferSpec.url = url;
     transferSpec.maximumBytes = net::pictureBytes;
     Transfer::Handlers handlers;

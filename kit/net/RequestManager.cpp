@@ -7,7 +7,7 @@ namespace kit {
 
 namespace {
 
-void startRequest(TransferSpec transferSpec, double timeout, ResponseKind kind, RequestManager::Success success, RequestManager::Failure failure)
+void startRequest(TransferOrder transferSpec, double timeout, ResponseKind kind, RequestManager::Success success, RequestManager::Failure failure)
 {
     Transfer::Handlers handlers;
     handlers.finish = [kind, success, failure](const URLResponse& response, std::string body) {
@@ -41,9 +41,9 @@ void startRequest(TransferSpec transferSpec, double timeout, ResponseKind kind, 
     Transfer::start(std::move(transferSpec), timeout, std::move(handlers));
 }
 
-TransferSpec formRequest(const std::string& url, const char* method, const Value& parameters)
+TransferOrder formRequest(const std::string& url, const char* method, const Value& parameters)
 {
-    TransferSpec transferSpec;
+    TransferOrder transferSpec;
     transferSpec.url = url;
     transferSpec.method = method;
     transferSpec.body = net::formEncode(parameters);
@@ -56,7 +56,7 @@ TransferSpec formRequest(const std::string& url, const char* method, const Value
 
 void RequestManager::get(const std::string& url, Success success, Failure failure) const
 {
-    TransferSpec transferSpec;
+    TransferOrder transferSpec;
     transferSpec.url = url;
     startRequest(std::move(transferSpec), m_timeoutInterval, m_responseKind, std::move(success), std::move(failure));
 }
@@ -73,7 +73,7 @@ void RequestManager::put(const std::string& url, const Value& parameters, Succes
 
 void RequestManager::postMultipart(const std::string& url, const Value& parameters, std::vector<FilePart> files, Success success, Failure failure) const
 {
-    TransferSpec transferSpec;
+    TransferOrder transferSpec;
     transferSpec.url = url;
     transferSpec.method = "POST";
     transferSpec.multipart = true;

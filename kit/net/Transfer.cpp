@@ -26,7 +26,7 @@ uint64_t g_nextId { 1 };
 
 }
 
-uint64_t Transfer::start(TransferSpec transferSpec, double timeout, Handlers handlers)
+uint64_t Transfer::start(TransferOrder transferSpec, double timeout, Handlers handlers)
 {
     uint64_t id = g_nextId++;
     auto transfer = std::make_unique<Transfer>();

@@ -9,7 +9,7 @@
 
 #include "kit/core/Forward.h"
 #include "kit/core/Timer.h"
-#include "kit/net/TransferSpec.h"
+#include "kit/net/TransferOrder.h"
 #include "kit/net/URLError.h"
 #include "kit/net/URLResponse.h"
 
@@ -20,7 +20,7 @@ namespace kit {
 // exactly one of finish or fail. After cancel() or the last event nothing more arrives and the
 // handlers are released. The time-out is an idle time-out on the main run loop's clock: the
 // transfer fails with TimedOut when nothing was sent or received for that long, and a reply
-// that comes later is dropped. A transfer whose spec has a deadline also fails with TimedOut
+// that comes later is dropped. A transfer whose order has a deadline also fails with TimedOut
 // once that long has passed on the clock since it started, however busy it was. All static
 // functions belong to the main thread.
 class Transfer {
@@ -32,7 +32,7 @@ public:
         std::function<void(const URLError&)> fail;
     };
 
-    static uint64_t start(TransferSpec, double timeout, Handlers);
+    static uint64_t start(TransferOrder, double timeout, Handlers);
     static void cancel(uint64_t id);
     static void cancelAll();
     static bool isActive(uint64_t id);

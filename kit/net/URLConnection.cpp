@@ -13,7 +13,7 @@ std::shared_ptr<URLConnection> URLConnection::connectionWithRequest(const URLReq
 
 void URLConnection::start(std::shared_ptr<URLConnectionDelegate> delegate)
 {
-    TransferSpec transferSpec;
+    TransferOrder transferSpec;
     transferSpec.url = m_request.url;
     transferSpec.method = m_request.httpMethod.empty() ? "GET" : m_request.httpMethod;
     transferSpec.headers = m_request.headers;

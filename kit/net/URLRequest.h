@@ -34,7 +34,7 @@ public:
     int64_t maximumBytes { net::apiReplyBytes };
     // Seconds the whole transfer may take (0: only the idle time-out).
     double deadline { net::requestDeadlineSeconds };
-    // A file that receives the body as it arrives (see TransferSpec::bodyFile); empty: none.
+    // A file that receives the body as it arrives (see TransferOrder::bodyFile); empty: none.
     std::string bodyFile;
 };
 

@@ -57,7 +57,7 @@ protected:
         return *result;
     }
 
-    Result transfer(kit::TransferSpec spec)
+    Result transfer(kit::TransferOrder order)
     {
         auto result = std::make_shared<Result>();
         kit::Transfer::Handlers handlers;
@@ -70,7 +70,7 @@ protected:
             result->done = true;
             result->error = error;
         };
-        kit::Transfer::start(std::move(spec), 60, std::move(handlers));
+        kit::Transfer::start(std::move(order), 60, std::move(handlers));
         EXPECT_TRUE(settle());
         return *result;
     }
@@ -169,11 +169,11 @@ TEST_F(HostileTransferTest, RepliesOverTheirCapFailAsTooLarge)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + (c.stream ? " streamed" : " collected"));
-        kit::TransferSpec spec;
-        spec.url = server.url(c.path);
-        spec.streamData = c.stream;
-        spec.maximumBytes = cap;
-        auto result = transfer(spec);
+        kit::TransferOrder order;
+        order.url = server.url(c.path);
+        order.streamData = c.stream;
+        order.maximumBytes = cap;
+        auto result = transfer(order);
         ASSERT_TRUE(result.done);
         EXPECT_LE(static_cast<int64_t>(result.body.size()), cap);
         if (c.tooLarge) {
@@ -198,18 +198,18 @@ TEST_F(HostileTransferTest, TrickleEndsAtTheDeadlineOnlyWhereThereIsOne)
     for (double deadline : { kit::net::requestDeadlineSeconds, 0.0 }) {
         SCOPED_TRACE(deadline);
         auto result = std::make_shared<Result>();
-        kit::TransferSpec spec;
-        spec.url = server.url("/trickle");
-        spec.streamData = true;
-        spec.maximumBytes = int64_t(64) << 20;
-        spec.deadline = deadline;
+        kit::TransferOrder order;
+        order.url = server.url("/trickle");
+        order.streamData = true;
+        order.maximumBytes = int64_t(64) << 20;
+        order.deadline = deadline;
         kit::Transfer::Handlers handlers;
         handlers.data = [result](std::string_view piece) { result->body += piece; };
         handlers.fail = [result](const kit::URLError& error) {
             result->done = true;
             result->error = error;
         };
-        auto id = kit::Transfer::start(std::move(spec), 30, std::move(handlers));
+        auto id = kit::Transfer::start(std::move(order), 30, std::move(handlers));
         double startedAt = m_clock->now();
         // The clock moves only while bytes keep arriving, so the idle time-out never fires.
         while (m_clock->now() - startedAt < kit::net::requestDeadlineSeconds + 20 && !result->done) {

@@ -21,7 +21,7 @@ struct MultipartPart {
 };
 
 // Everything the worker needs to run one HTTP transfer.
-struct TransferSpec {
+struct TransferOrder {
     std::string url;
     std::string method { "GET" };
     std::vector<std::pair<std::string, std::string>> headers;
