@@ -11,8 +11,10 @@
 #include <string>
 
 #include "kit/core/Value.h"
+#include "kit/net/NetworkActivity.h"
 #include "kit/net/Reachability.h"
 #include "kit/net/TestReachability.h"
+#include "kit/shell/Driver.h"
 #include "kit/store/MemorySecureStore.h"
 #include "kit/store/Paths.h"
 #include "kit/store/SecureStore.h"
@@ -26,6 +28,18 @@ inline const bool fontsPinned = [] {
     setenv("FONTCONFIG_FILE", TAMSOLA_SOURCE_DIR "/resources/fonts.conf", 0);
     return true;
 }();
+
+// Launches the application on a 375x667 screen and waits until what it asked for at launch
+// has arrived, the launch pause included.
+inline void launchAndSettle(kit::Driver& driver)
+{
+    driver.setSettledPredicate([] { return kit::net::inFlight() == 0; });
+    driver.setScreenSize({ 375, 667 });
+    driver.launch();
+    driver.settle();
+    driver.wait(1);
+    driver.settle();
+}
 
 inline std::string temporaryFolder(const char* prefix)
 {

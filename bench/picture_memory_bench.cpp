@@ -86,12 +86,7 @@ static void BM_HomeWithHugeCovers(benchmark::State& state)
         bench::AppHome home { bench::SignedIn::Yes };
         std::shared_ptr<tamsola::AppDelegate> app;
         kit::Driver driver { [&] { app = tamsola::AppDelegate::launch(); } };
-        driver.setSettledPredicate([] { return kit::net::inFlight() == 0; });
-        driver.setScreenSize({ 375, 667 });
-        driver.launch();
-        driver.settle();
-        driver.wait(1);
-        driver.settle();
+        bench::launchAndSettle(driver);
         // Down the grid until nine tiles have shown their covers, painting each stop.
         auto* nav = dynamic_cast<kit::NavigationController*>(app->window->rootViewController().get());
         auto main = nav ? std::dynamic_pointer_cast<tamsola::MainViewController>(nav->topViewController()) : nullptr;

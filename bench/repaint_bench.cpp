@@ -52,12 +52,7 @@ struct Session {
 
     Session()
     {
-        driver.setSettledPredicate([] { return kit::net::inFlight() == 0; });
-        driver.setScreenSize({ 375, 667 });
-        driver.launch();
-        driver.settle();
-        driver.wait(1);
-        driver.settle();
+        bench::launchAndSettle(driver);
     }
     ~Session()
     {

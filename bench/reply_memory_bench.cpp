@@ -113,12 +113,7 @@ double launchPeak(const std::string& articles, size_t& shown)
     {
         std::shared_ptr<tamsola::AppDelegate> app;
         kit::Driver driver([&app] { app = tamsola::AppDelegate::launch(); });
-        driver.setSettledPredicate([] { return kit::net::inFlight() == 0; });
-        driver.setScreenSize({ 375, 667 });
-        driver.launch();
-        driver.settle();
-        driver.wait(1);
-        driver.settle();
+        bench::launchAndSettle(driver);
         peak = residentMegabytes("VmHWM:");
         shown = 0;
         if (auto* navigation = dynamic_cast<kit::NavigationController*>(app->window->rootViewController().get())) {
