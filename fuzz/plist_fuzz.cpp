@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "kit/store/FileWriteQueue.h"
 #include "kit/store/Paths.h"
 #include "kit/store/PropertyList.h"
 #include "kit/store/UserDefaults.h"
@@ -21,8 +22,11 @@ namespace fs = std::filesystem;
 
 fs::path home;
 
+// Writes the file as something outside the application would: after every write the application
+// queued has landed, so that none of them lands over it or is read in its place.
 void store(const std::string& path, std::string_view bytes)
 {
+    kit::FileWriteQueue::shared().waitUntilWritten();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
