@@ -6,7 +6,9 @@
 
 namespace tamsola::api {
 
-enum class Method { Get, Post, Put };
+enum class Method { Get,
+    Post,
+    Put };
 
 // One address of the reading server that the application calls. `path` is the path below the
 // server's base URL; a "{id}" in it stands for a record's decimal id.
