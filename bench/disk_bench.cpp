@@ -25,9 +25,9 @@
 #include "kit/core/RunLoop.h"
 #include "kit/net/NetworkActivity.h"
 #include "kit/net/Reachability.h"
-#include "kit/net/TestReachability.h"
-#include "kit/shell/Driver.h"
 #include "kit/store/FileWriteQueue.h"
+#include "kit/testing/Driver.h"
+#include "kit/testing/TestReachability.h"
 #include "support/PerfectNetworkHandler.h"
 
 namespace {

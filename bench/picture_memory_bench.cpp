@@ -18,7 +18,7 @@
 #include "kit/net/ImageLoader.h"
 #include "kit/net/NetworkActivity.h"
 #include "kit/render/Image.h"
-#include "kit/shell/Driver.h"
+#include "kit/testing/Driver.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationController.h"

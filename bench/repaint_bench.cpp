@@ -23,7 +23,7 @@
 #include "kit/net/NetworkActivity.h"
 #include "kit/render/Image.h"
 #include "kit/render/TextLayout.h"
-#include "kit/shell/Driver.h"
+#include "kit/testing/Driver.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ViewRenderer.h"

@@ -17,7 +17,7 @@
 #include "home/MainViewController.h"
 #include "kit/net/NetworkActivity.h"
 #include "kit/net/ReplyLimits.h"
-#include "kit/shell/Driver.h"
+#include "kit/testing/Driver.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
 

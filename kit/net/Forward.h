@@ -12,7 +12,6 @@ class Reachability;
 enum class ResponseKind;
 class RequestManager;
 class SystemReachability;
-class TestReachability;
 class Transfer;
 struct MultipartPart;
 struct TransferOrder;

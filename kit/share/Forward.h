@@ -5,7 +5,6 @@
 namespace kit {
 
 class DesktopShareHandoff;
-class RecordingShareHandoff;
 enum class ShareState;
 class ShareClient;
 class ShareHandoff;

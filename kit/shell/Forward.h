@@ -4,8 +4,6 @@
 
 namespace kit {
 
-class Driver;
-struct DriverArguments;
 struct ShellOptions;
 
 }

@@ -200,7 +200,8 @@ bool SecretServiceStore::setSecret(const std::string& service, const std::string
             return true;
         giveUp();
     }
-    return m_memory.setSecret(service, account, secret);
+    m_memory.set(service, account, secret);
+    return true;
 }
 
 std::optional<std::string> SecretServiceStore::secret(const std::string& service, const std::string& account)
@@ -227,13 +228,13 @@ std::optional<std::string> SecretServiceStore::secret(const std::string& service
         }
         giveUp();
     }
-    return m_memory.secret(service, account);
+    return m_memory.find(service, account);
 }
 
 bool SecretServiceStore::removeSecret(const std::string& service, const std::string& account)
 {
     std::lock_guard lock(m_mutex);
-    bool removed = m_memory.removeSecret(service, account);
+    bool removed = m_memory.remove(service, account);
     if (m_available) {
         std::string home = Paths::home();
         Attributes attributes(&home, service, account);

@@ -4,7 +4,8 @@
 #include <functional>
 #include <mutex>
 
-#include "kit/store/MemorySecureStore.h"
+#include "kit/store/SecretMap.h"
+#include "kit/store/SecureStore.h"
 
 typedef struct _GAsyncResult GAsyncResult;
 typedef struct _GCancellable GCancellable;
@@ -55,7 +56,7 @@ private:
     mutable std::mutex m_mutex;
     std::chrono::milliseconds m_deadline;
     bool m_available { true };
-    MemorySecureStore m_memory;
+    SecretMap m_memory;
 };
 
 }

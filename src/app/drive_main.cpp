@@ -4,8 +4,8 @@
 #include "app/AppDelegate.h"
 #include "kit/net/NetworkActivity.h"
 #include "kit/net/SystemReachability.h"
-#include "kit/shell/Driver.h"
 #include "kit/store/Paths.h"
+#include "kit/testing/Driver.h"
 #include "support/Settings.h"
 
 int main(int argc, char** argv)

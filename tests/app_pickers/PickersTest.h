@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kit/core/Value.h"
-#include "kit/shell/Driver.h"
+#include "kit/testing/Driver.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
 #include "support/AppFixture.h"

@@ -1,6 +1,6 @@
 #include "NetTest.h"
 #include "kit/net/SystemReachability.h"
-#include "kit/net/TestReachability.h"
+#include "kit/testing/TestReachability.h"
 
 using namespace kit;
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "kit/core/RunLoop.h"
-#include "kit/share/RecordingShareHandoff.h"
 #include "kit/share/ShareClient.h"
 #include "kit/share/ShareSheet.h"
+#include "kit/testing/RecordingShareHandoff.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
 #include "kit/ui/TextField.h"

@@ -10,10 +10,10 @@
 #include <libsecret/secret.h>
 
 #include "TemporaryHome.h"
-#include "kit/store/MemorySecureStore.h"
 #include "kit/store/Paths.h"
 #include "kit/store/SecretServiceStore.h"
 #include "kit/store/SecureStore.h"
+#include "kit/testing/MemorySecureStore.h"
 
 using kit::MemorySecureStore;
 using kit::SecretServiceStore;

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "kit/render/Image.h"
-#include "kit/shell/Driver.h"
+#include "kit/testing/Driver.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"

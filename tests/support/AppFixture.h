@@ -9,9 +9,9 @@
 
 #include "kit/core/Clock.h"
 #include "kit/core/Geometry.h"
-#include "kit/net/TestReachability.h"
-#include "kit/shell/Driver.h"
-#include "kit/store/MemorySecureStore.h"
+#include "kit/testing/Driver.h"
+#include "kit/testing/MemorySecureStore.h"
+#include "kit/testing/TestReachability.h"
 #include "server/ReadingServer.h"
 #include "support/TemporaryFolder.h"
 

@@ -1,4 +1,4 @@
-#include "kit/share/RecordingShareHandoff.h"
+#include "kit/testing/RecordingShareHandoff.h"
 
 #include "kit/core/RunLoop.h"
 

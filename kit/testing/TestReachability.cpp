@@ -1,4 +1,4 @@
-#include "kit/net/TestReachability.h"
+#include "kit/testing/TestReachability.h"
 
 #include "kit/core/RunLoop.h"
 

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <map>
 #include <mutex>
-#include <string>
-#include <tuple>
 
+#include "kit/store/SecretMap.h"
 #include "kit/store/SecureStore.h"
 
 namespace kit {
 
-// Secrets in this process's memory only, gone when the object ends. Tests use it in place of the
-// Secret Service; SecretServiceStore falls back to it when no service can be reached.
+// Secrets in this process's memory only, gone when the object ends: the credential store tests
+// put in place of the Secret Service.
 class MemorySecureStore final : public SecureStore {
 public:
     bool setSecret(const std::string& service, const std::string& account, const std::string& secret) override;
@@ -20,8 +18,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    // By installation (home folder), service and account.
-    std::map<std::tuple<std::string, std::string, std::string>, std::string> m_secrets;
+    SecretMap m_secrets;
 };
 
 }

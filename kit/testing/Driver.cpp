@@ -1,4 +1,4 @@
-#include "kit/shell/Driver.h"
+#include "kit/testing/Driver.h"
 
 #include <algorithm>
 #include <cmath>
