@@ -122,7 +122,13 @@ struct CommentFontSizes {
     double upTo40 { 10 };
     double longer { 8 };
 };
-constexpr PerScreen<CommentFontSizes> commentFontSizes { .size320x480 = { 10, 9, 7 } };
+constexpr PerScreen<CommentFontSizes> commentFontSizes {
+    .size320x480 = { 10, 9, 7 },
+    .size320x568 = { 11, 10, 8 },
+    .size375x667 = { 11, 10, 8 },
+    .size414x736 = { 11, 10, 8 },
+    .other = { 11, 10, 8 },
+};
 
 }
 

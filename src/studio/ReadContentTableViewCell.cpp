@@ -40,7 +40,7 @@ struct TextLift {
     double longText { 0 };
     double mediumText { 0 };
 };
-constexpr PerScreen<TextLift> textLifts { .size375x667 = { 30, 10 }, .size414x736 = { 20, 0 } };
+constexpr PerScreen<TextLift> textLifts { .size320x480 = {}, .size320x568 = {}, .size375x667 = { 30, 10 }, .size414x736 = { 20, 0 }, .other = {} };
 
 }
 
