@@ -35,6 +35,7 @@
 #include "studio/SoundReadViewController.h"
 #include "support/AddColor.h"
 #include "support/Notifications.h"
+#include "support/Screen.h"
 #include "support/Settings.h"
 
 namespace tamsola {
@@ -368,6 +369,13 @@ void AppDelegate::network()
     reachability->startMonitoring();
 }
 
+namespace {
+
+// How far below the window's centre the offline overlay sits, beyond H / 3.335, by screen.
+constexpr PerScreen<double> offlineOverlayExtraOffset { .size320x480 = 60, .size320x568 = 40, .size375x667 = 40, .size414x736 = 40, .other = 40 };
+
+}
+
 void AppDelegate::networkStatusChanged(bool reachable)
 {
     auto& defaults = kit::UserDefaults::standard();
@@ -382,8 +390,7 @@ void AppDelegate::networkStatusChanged(bool reachable)
     hud->setLabelText("与网络断开连接");
     hud->setBoxCornerRadius(10);
     hud->setMargin(8);
-    bool smallScreen = kit::Screen::main().size() == kit::Size { 320, 480 };
-    hud->setYOffset(H / kit::f32(3.335) + (smallScreen ? 60 : 40));
+    hud->setYOffset(H / kit::f32(3.335) + offlineOverlayExtraOffset.current());
     kit::RunLoop::main().postAfter(2.0, [hud] {
         hud->hide(kit::Animated::No);
         hud->removeFromSuperview();

@@ -3,9 +3,10 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/InterfaceFile.h"
 #include "kit/ui/Label.h"
-#include "kit/ui/Screen.h"
 #include "models/Login.h"
 #include "support/AddColor.h"
+#include "support/ChangeFrame.h"
+#include "support/Screen.h"
 #include "support/StarRatingView.h"
 
 namespace tamsola {
@@ -23,10 +24,12 @@ struct Layout {
     double titleFontSize;
 };
 constexpr Layout layouts[] = {
-    { 320, 0, 15 },
-    { 375, 9, 15 },
-    { 414, 27, 16 },
+    { presetSize(Screen::Size320x568).width, 0, 15 },
+    { presetSize(Screen::Size375x667).width, 9, 15 },
+    { presetSize(Screen::Size414x736).width, 27, 16 },
 };
+// The layout each screen takes.
+constexpr PerScreen<size_t> layoutIndex { .size320x480 = 0, .size320x568 = 0, .size375x667 = 1, .size414x736 = 2, .other = 0 };
 
 constexpr double starsAt = 0.671;
 
@@ -85,11 +88,7 @@ void RankTableViewCell::registerInterfaceFile()
 
 size_t RankTableViewCell::layoutIndexForScreen(kit::Size screen)
 {
-    if (screen == kit::Size { 375, 667 })
-        return 1;
-    if (screen == kit::Size { 414, 736 })
-        return 2;
-    return 0;
+    return layoutIndex.at(screenPreset(screen));
 }
 
 void RankTableViewCell::awakeFromNib()
@@ -100,12 +99,7 @@ void RankTableViewCell::awakeFromNib()
     if (!starView) {
         starView = kit::make<StarRatingView>(kit::Rect { w * starsAt, 6, 100, 20 });
         content->addSubview(starView);
-        auto screen = kit::Screen::main().size();
-        auto frame = starView->frame();
-        if (screen == kit::Size { 375, 667 })
-            starView->setFrame({ frame.x() + 9, frame.y(), frame.width(), frame.height() });
-        else if (screen == kit::Size { 414, 736 })
-            starView->setFrame({ frame.x() + 27, frame.y(), frame.width(), frame.height() });
+        ChangeFrame::changeFrameBy(*starView, { .dx = layouts[layoutIndex.current()].starShift });
     }
     if (!rankNumberLabel) {
         rankNumberLabel = kit::make<kit::Label>(kit::Rect { 14, 12, 40, 40 });

@@ -1,12 +1,15 @@
 #include "home/RecoReadTableViewCell.h"
 
+#include <optional>
+
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
-#include "kit/ui/Screen.h"
 #include "kit/ui/WebImage.h"
 #include "models/Login.h"
 #include "models/ReadingEntryLists.h"
 #include "support/AddColor.h"
+#include "support/ChangeFrame.h"
+#include "support/Screen.h"
 #include "support/Settings.h"
 #include "support/StarRatingView.h"
 
@@ -23,11 +26,25 @@ const Login& orBlank(const std::shared_ptr<Login>& record)
     return record ? *record : blank;
 }
 
-void moveBy(kit::View& view, double dx, double dy, double dw = 0, double dh = 0)
-{
-    auto frame = view.frame();
-    view.setFrame({ frame.x() + dx, frame.y() + dy, frame.width() + dw, frame.height() + dh });
-}
+// What each screen changes in the card after its base layout: the three text lines, the stars,
+// the two icons and the two counts beside them, and the fonts of the title and the counts.
+struct CardAdjustment {
+    FrameDelta lines {};
+    FrameDelta stars {};
+    FrameDelta logo1 {};
+    FrameDelta logo2 {};
+    FrameDelta counts {};
+    std::optional<double> titleFontSize {};
+    std::optional<double> countFontSize {};
+};
+constexpr CardAdjustment narrowCard { .lines = { 0, -8 }, .stars = { -7, -6 }, .logo1 = { 0, -5 }, .logo2 = { 0, -5 }, .counts = { 0, -5 } };
+constexpr PerScreen<CardAdjustment> cardAdjustments {
+    .size320x480 = narrowCard,
+    .size320x568 = narrowCard,
+    .size375x667 = { .lines = { 0, -8 }, .stars = { 0, -4 }, .logo1 = { -3, -7, 5, 5 }, .logo2 = { -3, -8, 5, 5 }, .counts = { 0, -5 }, .countFontSize = 13 },
+    .size414x736 = { .lines = { 0, -8 }, .stars = { 5, -4 }, .logo1 = { -2, -7.5, 5, 5 }, .logo2 = { -2, -7.5, 5, 5 }, .counts = { 0, -5 }, .titleFontSize = 17, .countFontSize = 14 },
+    .other = {},
+};
 
 std::shared_ptr<kit::Label> centredLabel(double fontSize)
 {
@@ -128,36 +145,19 @@ void RecoReadTableViewCell::layoutSubviews()
     logo2->setFrame({ W / f32(1.875), H / f32(1.24), W / f32(37.5), H / f32(13.9) });
     label2->setFrame({ W / f32(1.75), H / f32(1.26), W / f32(8.3) + 10, H / f32(9.2) });
 
-    auto screen = kit::Screen::main().size();
-    if (screen.width == 320) {
-        for (auto* label : { titleLabel.get(), nicknameLabel.get(), modeLabel.get() })
-            moveBy(*label, 0, -8);
-        moveBy(*starView, -7, -6);
-        for (auto* view : std::initializer_list<kit::View*> { logo1.get(), logo2.get(), label1.get(), label2.get() })
-            moveBy(*view, 0, -5);
-    } else if (screen == kit::Size { 375, 667 }) {
-        for (auto* label : { titleLabel.get(), nicknameLabel.get(), modeLabel.get() })
-            moveBy(*label, 0, -8);
-        moveBy(*starView, 0, -4);
-        moveBy(*logo1, -3, -7, 5, 5);
-        moveBy(*logo2, -3, -8, 5, 5);
-        for (auto* label : { label1.get(), label2.get() }) {
-            moveBy(*label, 0, -5);
-            label->setFont(kit::Font::systemFont(13));
-        }
-    } else if (screen == kit::Size { 414, 736 }) {
-        moveBy(*titleLabel, 0, -8);
-        titleLabel->setFont(kit::Font::systemFont(17));
-        moveBy(*nicknameLabel, 0, -8);
-        moveBy(*modeLabel, 0, -8);
-        moveBy(*starView, 5, -4);
-        for (auto* logo : { logo1.get(), logo2.get() })
-            moveBy(*logo, -2, -7.5, 5, 5);
-        for (auto* label : { label1.get(), label2.get() }) {
-            moveBy(*label, 0, -5);
-            label->setFont(kit::Font::systemFont(14));
-        }
+    const auto& adjustment = cardAdjustments.current();
+    for (auto* label : { titleLabel.get(), nicknameLabel.get(), modeLabel.get() })
+        ChangeFrame::changeFrameBy(*label, adjustment.lines);
+    ChangeFrame::changeFrameBy(*starView, adjustment.stars);
+    ChangeFrame::changeFrameBy(*logo1, adjustment.logo1);
+    ChangeFrame::changeFrameBy(*logo2, adjustment.logo2);
+    for (auto* label : { label1.get(), label2.get() }) {
+        ChangeFrame::changeFrameBy(*label, adjustment.counts);
+        if (adjustment.countFontSize)
+            label->setFont(kit::Font::systemFont(*adjustment.countFontSize));
     }
+    if (adjustment.titleFontSize)
+        titleLabel->setFont(kit::Font::systemFont(*adjustment.titleFontSize));
 
     addValue();
 }

@@ -1,11 +1,14 @@
 #include "home/StudentReadTableViewCell.h"
 
+#include <optional>
+
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
-#include "kit/ui/Screen.h"
 #include "kit/ui/WebImage.h"
 #include "models/Login.h"
 #include "support/AddColor.h"
+#include "support/ChangeFrame.h"
+#include "support/Screen.h"
 #include "support/Settings.h"
 #include "support/StarRatingView.h"
 
@@ -16,11 +19,27 @@ using kit::format;
 
 namespace {
 
-void moveBy(kit::View& view, double dx, double dy, double dw = 0, double dh = 0)
-{
-    auto frame = view.frame();
-    view.setFrame({ frame.x() + dx, frame.y() + dy, frame.width() + dw, frame.height() + dh });
-}
+// What each screen changes in the row after its base layout: the title and school lines, the
+// class-and-name line, the stars or the "unrated" mark, the icon, the mode and the time, and
+// the fonts of the last two.
+struct RowAdjustment {
+    FrameDelta lines {};
+    FrameDelta feel {};
+    FrameDelta stars {};
+    FrameDelta wei {};
+    FrameDelta logo {};
+    FrameDelta mode {};
+    FrameDelta time {};
+    std::optional<double> modeFontSize {};
+    std::optional<double> timeFontSize {};
+};
+constexpr PerScreen<RowAdjustment> rowAdjustments {
+    .size320x480 = { .lines = { 0, -5 }, .feel = { 0, -5 }, .stars = { -7, -3 }, .wei = { -10, -1 }, .logo = { -6, 2 }, .mode = { -5, 3 }, .time = { 0, 3 } },
+    .size320x568 = { .lines = { 0, -5 }, .feel = { 0, -5 }, .stars = { -7, 0 }, .wei = { -7, 0 }, .logo = { -5, 3 }, .mode = { -5, 3 }, .time = { 0, 3 } },
+    .size375x667 = { .lines = { 0, -8 }, .feel = { 2, -10 }, .stars = { 0, -4 }, .wei = { 2, -4 }, .logo = { -5, -2, 5, 5 }, .mode = { -5, 0 }, .modeFontSize = 13, .timeFontSize = 14 },
+    .size414x736 = { .lines = { 0, -8 }, .feel = { 2, -10 }, .stars = { 8, -4 }, .wei = { 8, -4 }, .logo = { -7, 0, 3, 3 }, .mode = { -8, 0 }, .modeFontSize = 15, .timeFontSize = 14 },
+    .other = {},
+};
 
 std::string textOf(const kit::Value& value)
 {
@@ -123,44 +142,19 @@ void StudentReadTableViewCell::layoutSubviews()
 
 void StudentReadTableViewCell::applyScreenCorrections()
 {
-    const auto screen = kit::Screen::main().size();
-    if (screen == kit::Size { 320, 480 }) {
-        for (auto* label : { titleLabel.get(), nicknameLabel.get(), feelLabel.get() })
-            moveBy(*label, 0, -5);
-        moveBy(*starView, -7, -3);
-        moveBy(*logo, -6, 2);
-        moveBy(*modeLabel, -5, 3);
-        moveBy(*timeLabel, 0, 3);
-        moveBy(*weiLabel, -10, -1);
-    } else if (screen.width == 320) {
-        for (auto* label : { titleLabel.get(), nicknameLabel.get(), feelLabel.get() })
-            moveBy(*label, 0, -5);
-        moveBy(*starView, -7, 0);
-        moveBy(*logo, -5, 3);
-        moveBy(*modeLabel, -5, 3);
-        moveBy(*timeLabel, 0, 3);
-        moveBy(*weiLabel, -7, 0);
-    } else if (screen == kit::Size { 375, 667 }) {
-        moveBy(*titleLabel, 0, -8);
-        moveBy(*nicknameLabel, 0, -8);
-        moveBy(*starView, 0, -4);
-        moveBy(*feelLabel, 2, -10);
-        moveBy(*weiLabel, 2, -4);
-        moveBy(*logo, -5, -2, 5, 5);
-        modeLabel->setFont(kit::Font::systemFont(13));
-        moveBy(*modeLabel, -5, 0);
-        timeLabel->setFont(kit::Font::systemFont(14));
-    } else if (screen == kit::Size { 414, 736 }) {
-        moveBy(*titleLabel, 0, -8);
-        moveBy(*nicknameLabel, 0, -8);
-        moveBy(*starView, 8, -4);
-        moveBy(*feelLabel, 2, -10);
-        moveBy(*weiLabel, 8, -4);
-        moveBy(*modeLabel, -8, 0);
-        modeLabel->setFont(kit::Font::systemFont(15));
-        moveBy(*logo, -7, 0, 3, 3);
-        timeLabel->setFont(kit::Font::systemFont(14));
-    }
+    const auto& adjustment = rowAdjustments.current();
+    for (auto* label : { titleLabel.get(), nicknameLabel.get() })
+        ChangeFrame::changeFrameBy(*label, adjustment.lines);
+    ChangeFrame::changeFrameBy(*feelLabel, adjustment.feel);
+    ChangeFrame::changeFrameBy(*starView, adjustment.stars);
+    ChangeFrame::changeFrameBy(*weiLabel, adjustment.wei);
+    ChangeFrame::changeFrameBy(*logo, adjustment.logo);
+    ChangeFrame::changeFrameBy(*modeLabel, adjustment.mode);
+    ChangeFrame::changeFrameBy(*timeLabel, adjustment.time);
+    if (adjustment.modeFontSize)
+        modeLabel->setFont(kit::Font::systemFont(*adjustment.modeFontSize));
+    if (adjustment.timeFontSize)
+        timeLabel->setFont(kit::Font::systemFont(*adjustment.timeFontSize));
 }
 
 void StudentReadTableViewCell::addValue()

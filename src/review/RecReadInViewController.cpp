@@ -31,6 +31,7 @@
 #include "support/DecimalId.h"
 #include "support/ImageButtonView.h"
 #include "support/Notifications.h"
+#include "support/Screen.h"
 #include "support/Settings.h"
 #include "support/StarRatingView.h"
 
@@ -56,11 +57,6 @@ kit::Value fieldOf(const std::shared_ptr<Login>& record, kit::Value Login::*fiel
 bool saysText(const kit::Value& value, std::string_view text)
 {
     return !value.isNil() && value.description() == text;
-}
-
-bool isScreen(kit::Size screen, double width, double height = 0)
-{
-    return screen.width == width && (height == 0 || screen.height == height);
 }
 
 }
@@ -118,16 +114,34 @@ std::optional<kit::Value> RecReadInViewController::praiseFields(const kit::Value
     return fields;
 }
 
-double RecReadInViewController::feelFontSize(size_t length, kit::Size screen)
+namespace {
+
+// The comment's font sizes for 21 to 30, 31 to 40 and more UTF-16 units, by screen.
+struct CommentFontSizes {
+    double upTo30 { 11 };
+    double upTo40 { 10 };
+    double longer { 8 };
+};
+constexpr PerScreen<CommentFontSizes> commentFontSizes {
+    .size320x480 = { 10, 9, 7 },
+    .size320x568 = { 11, 10, 8 },
+    .size375x667 = { 11, 10, 8 },
+    .size414x736 = { 11, 10, 8 },
+    .other = { 11, 10, 8 },
+};
+
+}
+
+double RecReadInViewController::feelFontSize(size_t length, Screen screen)
 {
-    bool smallest = isScreen(screen, 320, 480);
+    const auto& sizes = commentFontSizes.at(screen);
     if (length <= 20)
         return footerFontSize;
     if (length <= 30)
-        return smallest ? 10 : 11;
+        return sizes.upTo30;
     if (length <= 40)
-        return smallest ? 9 : 10;
-    return smallest ? 7 : 8;
+        return sizes.upTo40;
+    return sizes.longer;
 }
 
 std::string RecReadInViewController::getCurrentTime()
@@ -245,6 +259,39 @@ void RecReadInViewController::addPlayerControls(const kit::Rect& buttonFrame, co
     footer->addSubview(timeSlider);
 }
 
+namespace {
+
+// What each size of the page's view changes in the unrated footer after its base layout: the
+// rate button (its y set first, then moved), the progress slider and the upload time.
+struct TeacherFooterAdjustment {
+    std::optional<double> rateButtonY {};
+    FrameDelta rateButton {};
+    FrameDelta timeSlider {};
+    FrameDelta uploadTime {};
+};
+constexpr PerScreen<TeacherFooterAdjustment> teacherFooterAdjustments {
+    .size320x480 = { .rateButtonY = 0, .rateButton = { -5, 0 }, .timeSlider = { 0, 1, -20, 0 } },
+    .size320x568 = { .rateButton = { -3, 0 }, .timeSlider = { 0, 0, -15, 0 } },
+    .size375x667 = { .timeSlider = { 0, -1, -10, 0 }, .uploadTime = { 27, -3 } },
+    .size414x736 = { .rateButton = { 0, 15 }, .timeSlider = { 0, -2 }, .uploadTime = { 45, -5 } },
+    .other = {},
+};
+
+// What each screen changes in the rated footer after its base layout.
+struct RatedFooterAdjustment {
+    FrameDelta startButton {};
+    FrameDelta stars {};
+};
+constexpr PerScreen<RatedFooterAdjustment> ratedFooterAdjustments {
+    .size320x480 = { .startButton = { 0, -4 }, .stars = { -7, 0 } },
+    .size320x568 = { .startButton = { 0, -1 }, .stars = { -7, 0 } },
+    .size375x667 = {},
+    .size414x736 = {},
+    .other = {},
+};
+
+}
+
 void RecReadInViewController::createTeacherFooter()
 {
     double W = m_W;
@@ -283,26 +330,13 @@ void RecReadInViewController::createTeacherFooter()
     if (saysText(is_teacher, "false") || !rateable)
         praiseButton->setUserInteractionEnabled(false);
 
-    kit::Size size { W, H };
-    if (isScreen(size, 320, 480)) {
-        ChangeFrame::changeFrameY(*praiseButton, 0);
-        ChangeFrame::changeFrameX(*praiseButton, ChangeFrame::frameX(*praiseButton) - 5);
-        ChangeFrame::changeWidth(*timeSlider, ChangeFrame::width(*timeSlider) - 20);
-        ChangeFrame::changeFrameY(*timeSlider, ChangeFrame::frameY(*timeSlider) + 1);
-    } else if (isScreen(size, 320)) {
-        ChangeFrame::changeFrameX(*praiseButton, ChangeFrame::frameX(*praiseButton) - 3);
-        ChangeFrame::changeWidth(*timeSlider, ChangeFrame::width(*timeSlider) - 15);
-    } else if (isScreen(size, 375, 667)) {
-        ChangeFrame::changeFrameY(*timeSlider, ChangeFrame::frameY(*timeSlider) - 1);
-        ChangeFrame::changeWidth(*timeSlider, ChangeFrame::width(*timeSlider) - 10);
-        ChangeFrame::changeFrameX(*uploadTimeLabel, ChangeFrame::frameX(*uploadTimeLabel) + 27);
-        ChangeFrame::changeFrameY(*uploadTimeLabel, ChangeFrame::frameY(*uploadTimeLabel) - 3);
-    } else if (isScreen(size, 414, 736)) {
-        ChangeFrame::changeFrameY(*timeSlider, ChangeFrame::frameY(*timeSlider) - 2);
-        ChangeFrame::changeFrameX(*uploadTimeLabel, ChangeFrame::frameX(*uploadTimeLabel) + 45);
-        ChangeFrame::changeFrameY(*uploadTimeLabel, ChangeFrame::frameY(*uploadTimeLabel) - 5);
-        ChangeFrame::changeFrameY(*praiseButton, ChangeFrame::frameY(*praiseButton) + 15);
-    }
+    // This footer follows the size of the page's view, the rated one the main screen's.
+    const auto& adjustment = teacherFooterAdjustments.at(screenPreset({ W, H }));
+    if (adjustment.rateButtonY)
+        ChangeFrame::changeFrameY(*praiseButton, *adjustment.rateButtonY);
+    ChangeFrame::changeFrameBy(*praiseButton, adjustment.rateButton);
+    ChangeFrame::changeFrameBy(*timeSlider, adjustment.timeSlider);
+    ChangeFrame::changeFrameBy(*uploadTimeLabel, adjustment.uploadTime);
 
     addValue();
 }
@@ -337,11 +371,9 @@ void RecReadInViewController::createFooter()
 
     addPlayerControls({ W / 75 + 10, H / f32(5.44), 32, 32 }, { W / f32(7.9) + 10, H / f32(5.13), W / f32(1.17) - 10, H / f32(33.35) });
 
-    auto screen = kit::Screen::main().size();
-    if (isScreen(screen, 320)) {
-        ChangeFrame::changeFrameY(*startButton, ChangeFrame::frameY(*startButton) - (isScreen(screen, 320, 480) ? 4 : 1));
-        ChangeFrame::changeFrameX(*starView, ChangeFrame::frameX(*starView) - 7);
-    }
+    const auto& adjustment = ratedFooterAdjustments.current();
+    ChangeFrame::changeFrameBy(*startButton, adjustment.startButton);
+    ChangeFrame::changeFrameBy(*starView, adjustment.stars);
 
     addValue();
 }
@@ -352,7 +384,7 @@ void RecReadInViewController::addValue()
 
     std::string said = textOf(fieldOf(comment, &Login::comment));
     feelLabel->setText(said);
-    feelLabel->setFont(kit::Font::systemFont(feelFontSize(kit::utf16Length(said), kit::Screen::main().size())));
+    feelLabel->setFont(kit::Font::systemFont(feelFontSize(kit::utf16Length(said), currentScreenPreset())));
     feelLabel->setNumberOfLines(0);
     feelLabel->sizeToFit();
 

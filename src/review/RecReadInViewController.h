@@ -10,6 +10,7 @@
 #include "kit/ui/ViewController.h"
 #include "models/ReadingEntryLists.h"
 #include "review/TeacherVoteViewDelegate.h"
+#include "support/Screen.h"
 
 namespace kit {
 class Button;
@@ -84,8 +85,8 @@ public:
     // up to the first absent value; none when the role is neither "true" nor "false" or the
     // user's id is absent, as such a praise would count for nobody.
     static std::optional<kit::Value> praiseFields(const kit::Value& isTeacher, const kit::Value& userId, const kit::Value& entryId);
-    // The comment's font size for its length in UTF-16 units, on a screen of the given size.
-    static double feelFontSize(size_t length, kit::Size screen);
+    // The comment's font size for its length in UTF-16 units, on a screen.
+    static double feelFontSize(size_t length, Screen);
 
     void initData();
     void createbg();

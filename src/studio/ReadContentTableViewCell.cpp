@@ -6,8 +6,8 @@
 #include "kit/render/TextLayout.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
-#include "kit/ui/Screen.h"
 #include "models/Slider.h"
+#include "support/Screen.h"
 
 namespace tamsola {
 
@@ -32,16 +32,25 @@ void ReadContentTableViewCell::setIsFinall(bool finall)
     setNeedsLayout();
 }
 
-double ReadContentTableViewCell::liftForLength(size_t length, kit::Size screen)
+namespace {
+
+// How far the text moves up on each screen: texts of 1501 UTF-16 units or more, and those of
+// 498 to 1500.
+struct TextLift {
+    double longText { 0 };
+    double mediumText { 0 };
+};
+constexpr PerScreen<TextLift> textLifts { .size320x480 = {}, .size320x568 = {}, .size375x667 = { 30, 10 }, .size414x736 = { 20, 0 }, .other = {} };
+
+}
+
+double ReadContentTableViewCell::liftForLength(size_t length, Screen screen)
 {
-    if (screen == kit::Size { 375, 667 }) {
-        if (length >= 1501)
-            return 30;
-        if (length >= 498)
-            return 10;
-    }
-    if (screen == kit::Size { 414, 736 } && length >= 1501)
-        return 20;
+    const auto& lift = textLifts.at(screen);
+    if (length >= 1501)
+        return lift.longText;
+    if (length >= 498)
+        return lift.mediumText;
     return 0;
 }
 
@@ -75,7 +84,7 @@ void ReadContentTableViewCell::layoutSubviews()
     size_t length = kit::utf16Length(content);
     contentLabel->setText(content);
     contentLabel->setNumberOfLines(0);
-    contentLabel->setFrame(labelFrame(content, contentLabel->font(), { w, h }, liftForLength(length, kit::Screen::main().size())));
+    contentLabel->setFrame(labelFrame(content, contentLabel->font(), { w, h }, liftForLength(length, currentScreenPreset())));
     contentLabel->setTextAlignment(length <= longestCentredText ? kit::TextAlignment::Center : kit::TextAlignment::Left);
     contentLabel->setTextColor(kit::Color::black());
 

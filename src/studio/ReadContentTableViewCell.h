@@ -6,6 +6,7 @@
 #include "kit/core/Geometry.h"
 #include "kit/render/Font.h"
 #include "kit/ui/TableViewCell.h"
+#include "support/Screen.h"
 
 namespace kit {
 class ImageView;
@@ -32,9 +33,9 @@ public:
 
     void layoutSubviews() override;
 
-    // How far the text is moved up on a screen of the given size for a text of `length` UTF-16
-    // units (long texts on the two larger phones sit higher in their row).
-    static double liftForLength(size_t length, kit::Size screen);
+    // How far the text is moved up on a screen for a text of `length` UTF-16 units (long texts
+    // on the two larger phones sit higher in their row).
+    static double liftForLength(size_t length, Screen);
     // The text label's frame in a row of the given size: (20, -lift, w - 34, the text's height
     // at 18 points within w - 14), kept inside the row so that all the lines it shows lie in it,
     // and tall enough for all of the text where the row has room.

@@ -6,7 +6,6 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/Screen.h"
 #include "kit/ui/WebImage.h"
 #include "models/Login.h"
 #include "models/Slider.h"
@@ -15,6 +14,7 @@
 #include "studio/ReadContentTableViewCell.h"
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
+#include "support/Screen.h"
 #include "support/Settings.h"
 
 namespace tamsola {
@@ -53,7 +53,7 @@ void ReadViewController::viewDidLoad()
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     std::string content = read ? read->content.text() : std::string();
     articleRows = ArticleRowsDataSource::attach(*tableView, read, read,
-        { ArticleRowsDataSource::Look::Page, ReadContentTableViewCell::fontSize, longTextExtraHeight(content, kit::Screen::main().size()) });
+        { ArticleRowsDataSource::Look::Page, ReadContentTableViewCell::fontSize, longTextExtraHeight(content, currentScreenPreset()) });
     view()->addSubview(tableView);
 
     headerImageView = kit::make<kit::ImageView>(kit::Rect { 0, 0, W, H / 3 });
@@ -89,9 +89,16 @@ void ReadViewController::viewWillAppear(kit::Animated)
     finallDic.set("count", read ? read->count : kit::Value());
 }
 
-double ReadViewController::longTextExtraHeight(const std::string& content, kit::Size screen)
+namespace {
+
+// What the text row adds to the height of a text over 500 UTF-16 units, by screen.
+constexpr PerScreen<double> longTextExtra { .size320x480 = 50, .size320x568 = 50, .size375x667 = 0, .size414x736 = 0, .other = 0 };
+
+}
+
+double ReadViewController::longTextExtraHeight(const std::string& content, Screen screen)
 {
-    return screen.width == 320 && kit::utf16Length(content) > 500 ? 50 : 0;
+    return kit::utf16Length(content) > 500 ? longTextExtra.at(screen) : 0;
 }
 
 void ReadViewController::pushChooseMusicPage(kit::View*)

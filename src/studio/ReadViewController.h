@@ -5,6 +5,7 @@
 #include "kit/core/Value.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
+#include "support/Screen.h"
 
 namespace kit {
 class ImageView;
@@ -30,7 +31,7 @@ public:
 
     // What the text row adds to its text's height: 50 for a text over 500 UTF-16 units on a
     // 320-wide screen.
-    static double longTextExtraHeight(const std::string& content, kit::Size screen);
+    static double longTextExtraHeight(const std::string& content, Screen);
 
     std::shared_ptr<Slider> read;
     kit::Value uploadDic;

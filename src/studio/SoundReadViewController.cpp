@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "kit/core/DateFormat.h"
 #include "kit/core/Log.h"
@@ -21,7 +22,6 @@
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressHUD.h"
-#include "kit/ui/Screen.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/WebImage.h"
@@ -30,6 +30,7 @@
 #include "support/AddColor.h"
 #include "support/ChangeFrame.h"
 #include "support/ImageButtonView.h"
+#include "support/Screen.h"
 #include "support/Settings.h"
 #include "support/TouchView.h"
 
@@ -282,19 +283,20 @@ void SoundReadViewController::stopTake()
     slideReviewPanel(true);
 }
 
+namespace {
+
+// How far below the view's centre the start overlay sits, beyond H / 3.335, by screen.
+constexpr PerScreen<double> startOverlayExtraOffset { .size320x480 = 10, .size320x568 = 20, .size375x667 = 40, .size414x736 = 40, .other = 40 };
+
+}
+
 void SoundReadViewController::showStartOverlay()
 {
     auto hud = kit::ProgressHUD::showHUDAddedTo(*view(), kit::Animated::Yes);
     hud->setMode(kit::ProgressHUD::Mode::Text);
     hud->setLabelText("开始录音");
     hud->setMargin(8);
-    double offset = m_H / f32(3.335) + 40;
-    auto screen = kit::Screen::main().size();
-    if (screen.width == 320 && screen.height == 480)
-        offset = m_H / f32(3.335) + 10;
-    else if (screen.width == 320)
-        offset = m_H / f32(3.335) + 20;
-    hud->setYOffset(offset);
+    hud->setYOffset(m_H / f32(3.335) + startOverlayExtraOffset.current());
     hud->hide(kit::Animated::Yes, startOverlaySeconds);
 }
 
@@ -376,28 +378,37 @@ void SoundReadViewController::createReviewPanel()
     slideReviewPanel(true);
 }
 
+namespace {
+
+// What each screen changes in the review panel after its base layout: the volume slider, the
+// two vertical hairlines, the upload and re-record buttons, and the play button's y, set that
+// far above the progress slider's.
+struct ReviewPanelAdjustment {
+    FrameDelta volumeSlider {};
+    FrameDelta verticalLines {};
+    FrameDelta buttons {};
+    std::optional<double> playButtonAboveSlider {};
+};
+constexpr PerScreen<ReviewPanelAdjustment> reviewPanelAdjustments {
+    .size320x480 = { .volumeSlider = { 0, -2 }, .verticalLines = { 0, 0, 0, 10 }, .buttons = { 0, -5 }, .playButtonAboveSlider = 7 },
+    .size320x568 = { .verticalLines = { 0, 0, 0, 10 }, .buttons = { 0, -3 } },
+    .size375x667 = {},
+    .size414x736 = { .verticalLines = { 0, 0, 0, -10 } },
+    .other = {},
+};
+
+}
+
 void SoundReadViewController::adjustReviewPanelForScreen()
 {
-    auto screen = kit::Screen::main().size();
-    auto growVerticalLines = [this](double by) {
-        for (size_t i = 2; i < 4; ++i)
-            ChangeFrame::changeHeight(*hairlines[i], ChangeFrame::height(*hairlines[i]) + by);
-    };
-    auto liftButtons = [this](double by) {
-        ChangeFrame::changeFrameY(*uploadButton, ChangeFrame::frameY(*uploadButton) - by);
-        ChangeFrame::changeFrameY(*replayButton, ChangeFrame::frameY(*replayButton) - by);
-    };
-    if (screen.width == 320 && screen.height == 480) {
-        ChangeFrame::changeFrameY(*volumeSlider, ChangeFrame::frameY(*volumeSlider) - 2);
-        growVerticalLines(10);
-        liftButtons(5);
-        ChangeFrame::changeFrameY(*playButton, ChangeFrame::frameY(*playSlider) - 7);
-    } else if (screen.width == 320) {
-        growVerticalLines(10);
-        liftButtons(3);
-    } else if (screen.width == 414 && screen.height == 736) {
-        growVerticalLines(-10);
-    }
+    const auto& adjustment = reviewPanelAdjustments.current();
+    ChangeFrame::changeFrameBy(*volumeSlider, adjustment.volumeSlider);
+    for (size_t i = 2; i < 4; ++i)
+        ChangeFrame::changeFrameBy(*hairlines[i], adjustment.verticalLines);
+    ChangeFrame::changeFrameBy(*uploadButton, adjustment.buttons);
+    ChangeFrame::changeFrameBy(*replayButton, adjustment.buttons);
+    if (adjustment.playButtonAboveSlider)
+        ChangeFrame::changeFrameY(*playButton, ChangeFrame::frameY(*playSlider) - *adjustment.playButtonAboveSlider);
 }
 
 void SoundReadViewController::playButtonAction()

@@ -22,4 +22,12 @@ void ChangeFrame::changeHeight(kit::View& view, double height)
     view.setFrame({ frameX(view), frameY(view), width(view), height });
 }
 
+void ChangeFrame::changeFrameBy(kit::View& view, const FrameDelta& delta)
+{
+    if (delta == FrameDelta {})
+        return;
+    auto frame = view.frame();
+    view.setFrame({ frame.x() + delta.dx, frame.y() + delta.dy, frame.width() + delta.dw, frame.height() + delta.dh });
+}
+
 }

@@ -6,6 +6,7 @@
 
 #include "kit/core/Geometry.h"
 #include "kit/net/Url.h"
+#include "support/Screen.h"
 
 namespace tamsola {
 
@@ -57,7 +58,7 @@ public:
 
     std::string serverBaseUrl;
     std::string home;
-    kit::Size screenSize { 375, 667 };
+    kit::Size screenSize { presetSize(Screen::Size375x667) };
     ShareCredentials share;
     bool nullAudio { false };
     std::string urlOpener;

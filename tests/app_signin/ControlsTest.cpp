@@ -189,6 +189,27 @@ TEST(LayoutHelpers, ChangeFrameReplacesOnePart)
     }
 }
 
+TEST(LayoutHelpers, ChangeFrameByMovesTheOriginAndGrowsTheSize)
+{
+    struct Case {
+        FrameDelta delta;
+        Rect expected;
+    };
+    const Case cases[] = {
+        { { 0, 0, 0, 0 }, Rect(10, 20, 30, 40) },
+        { { -7, 0, 0, 0 }, Rect(3, 20, 30, 40) },
+        { { 0, -7.5, 0, 0 }, Rect(10, 12.5, 30, 40) },
+        { { 0, 0, -15, 0 }, Rect(10, 20, 15, 40) },
+        { { 0, 0, 0, 10 }, Rect(10, 20, 30, 50) },
+        { { -3, -8, 5, 5 }, Rect(7, 12, 35, 45) },
+    };
+    for (auto& c : cases) {
+        auto view = kit::make<kit::View>(Rect(10, 20, 30, 40));
+        ChangeFrame::changeFrameBy(*view, c.delta);
+        EXPECT_EQ(view->frame(), c.expected);
+    }
+}
+
 TEST(LayoutHelpers, TextSizeWrapsAtTheMaximumWidth)
 {
     auto font = kit::Font::systemFont(15);
