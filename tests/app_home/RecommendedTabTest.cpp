@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "home/MainViewController.h"
-#include "home/RecoReadTableViewCell.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/render/Image.h"
 #include "kit/ui/ImageView.h"
@@ -11,6 +10,7 @@
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/RefreshFooter.h"
 #include "kit/ui/RefreshHeader.h"
+#include "lists/RecoReadTableViewCell.h"
 #include "models/Login.h"
 #include "support/AddColor.h"
 #include "support/Notifications.h"

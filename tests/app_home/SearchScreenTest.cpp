@@ -1,7 +1,7 @@
 #include "HomeTest.h"
 
+#include "api/ReadingLists.h"
 #include "home/MainViewController.h"
-#include "home/RecoReadTableViewCell.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/render/Image.h"
 #include "kit/ui/ImageView.h"
@@ -11,6 +11,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TextField.h"
+#include "lists/RecoReadTableViewCell.h"
 #include "models/Login.h"
 #include "review/RecReadInViewController.h"
 #include "search/SearchViewController.h"
@@ -352,10 +353,10 @@ TEST_F(SearchScreenTest, AUserWithoutAWholeNumberIdSendsNoSearch)
     user->is_teacher = "false";
     for (kit::Value id : { kit::Value(), kit::Value("4a"), kit::Value(4.5) }) {
         user->idd = id;
-        EXPECT_EQ(SearchViewController::searchAddress(user.get(), "王"), std::nullopt);
+        EXPECT_EQ(tamsola::api::searchAddress(user.get(), "王", 1), std::nullopt);
     }
     user->idd = 4.0;
-    EXPECT_EQ(SearchViewController::searchAddress(user.get(), "王", 3), tamsola::Settings::serverUrl() + std::string(searchPath) + "?student_id=4&keyword=%E7%8E%8B&page=3");
+    EXPECT_EQ(tamsola::api::searchAddress(user.get(), "王", 3), tamsola::Settings::serverUrl() + std::string(searchPath) + "?student_id=4&keyword=%E7%8E%8B&page=3");
 }
 
 TEST_F(SearchScreenTest, ATappedResultOpensItsDetailPageWhosePraiseSearchesAgain)
