@@ -11,7 +11,7 @@ namespace tamsola::api {
 
 namespace {
 
-void getSliders(const std::string& url, SlidersReply reply, NothingKept nothing)
+void getSliders(const std::string& url, SlidersReply reply, NoReply nothing)
 {
     PerfectNetworkHandler::getDataWithUrl(
         url, [reply = std::move(reply)](const kit::Value& body) { reply(slidersFromReply(body)); }, std::move(nothing));
@@ -35,17 +35,17 @@ Sliders slidersFromReply(const kit::Value& reply)
     return records;
 }
 
-void banners(SlidersReply reply, NothingKept nothing)
+void banners(SlidersReply reply, NoReply nothing)
 {
     getSliders(address(endpoint::banners), std::move(reply), std::move(nothing));
 }
 
-void grade(SlidersReply reply, NothingKept nothing)
+void grade(SlidersReply reply, NoReply nothing)
 {
     getSliders(address(endpoint::grade), std::move(reply), std::move(nothing));
 }
 
-bool articles(ArticleList list, const kit::Value& gradeId, int64_t page, SlidersReply reply, NothingKept nothing)
+bool articles(ArticleList list, const kit::Value& gradeId, int64_t page, SlidersReply reply, NoReply nothing)
 {
     auto grade = DecimalId::text(gradeId);
     if (!grade)

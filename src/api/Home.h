@@ -18,11 +18,11 @@ namespace tamsola::api {
 using Sliders = std::vector<std::shared_ptr<Slider>>;
 using SlidersReply = std::function<void(Sliders)>;
 // The request failed and no reply of its address is kept.
-using NothingKept = std::function<void()>;
+using NoReply = std::function<void()>;
 
 // The articles tab's requests, by the cached GET.
-void banners(SlidersReply, NothingKept = {});
-void grade(SlidersReply, NothingKept = {});
+void banners(SlidersReply, NoReply = {});
+void grade(SlidersReply, NoReply = {});
 
 // Whose article list: the home screen's own ("library_id=1&student_id=1"), or a grade picked in
 // the header ("library_id=1" alone).
@@ -33,7 +33,7 @@ enum class ArticleList {
 
 // One page of a grade's articles. None is asked for a grade id that is not a whole number:
 // false, and neither callback runs.
-[[nodiscard]] bool articles(ArticleList, const kit::Value& gradeId, int64_t page, SlidersReply, NothingKept = {});
+[[nodiscard]] bool articles(ArticleList, const kit::Value& gradeId, int64_t page, SlidersReply, NoReply = {});
 
 // The records of a reply's dictionaries. The entries are taken out of the reply (shared with the
 // caller, which must be done with it): it is left an empty array.
