@@ -155,30 +155,6 @@ TEST_F(RankingTabTest, FirstArrivalLoadsTheWeeksRankingOnceUnderTheOverlay)
     EXPECT_EQ(table.contentOffset(), (kit::Point { 0, 0 }));
 }
 
-TEST_F(RankingTabTest, EveryNextPageAdvancesThePageEvenWithoutEntries)
-{
-    showRanking();
-    auto footer = home->rankTableView->refreshFooter();
-    int64_t emptyPage = 0;
-    for (int pulls = 0; pulls < 5 && !emptyPage; ++pulls) {
-        int64_t asked = home->page2;
-        size_t rows = home->entryLists2->size();
-        footer->beginRefreshing();
-        EXPECT_FALSE(footer->isRefreshing()) << "the ranking's pull ends at once";
-        driver().settle();
-        EXPECT_EQ(home->page2, asked + 1);
-        if (home->entryLists2->size() == rows)
-            emptyPage = asked;
-        EXPECT_EQ(home->rankTableView->numberOfRowsInSection(0), static_cast<long>(home->entryLists2->size()));
-        EXPECT_EQ(footer->refreshingText(), "正在加载数据") << "no end-of-list text";
-    }
-    ASSERT_GT(emptyPage, 1);
-    takeRequests("/api/rank.json");
-    footer->beginRefreshing();
-    driver().settle();
-    EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { "/api/rank.json?student_id=4&" + allChoices + "&page=" + std::to_string(emptyPage + 1) + "&rank_list=week" }));
-}
-
 TEST_F(RankingTabTest, AFilteredReloadBeforeTheFirstArrivalBuildsNoTable)
 {
     showHomeAndSettle();

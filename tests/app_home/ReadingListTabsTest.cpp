@@ -12,8 +12,8 @@
 #include "support/Notifications.h"
 #include "support/PerfectNetworkHandler.h"
 
-// What the recommended tab and the ranking share: addresses by role, filter and page, and the
-// filtered reload past the reply cache. One test per behaviour over a table of both lists; each
+// What the recommended tab and the ranking share: addresses by role, filter and page, paging
+// past the end, and the filtered reload past the reply cache. One test per behaviour over a table of both lists; each
 // list's own rows, pulls and end-of-list rules are in RecommendedTabTest and RankingTabTest.
 
 using standin::Fault;
@@ -39,6 +39,11 @@ struct Tab {
     kit::Value (*filter)(int district, int school, const char* rank);
     // Whether the table shows separators once it has rows.
     bool separatorsFollowRows;
+    // The footer's text while a next page loads, and after one that brought nothing.
+    const char* loadingText;
+    const char* emptyText;
+    // Seconds from a pull to its end (0: it ends at once).
+    double pullEnds;
     // A filter that narrows the sample's readings: its district and school, and what each
     // reading's student then has in common.
     int narrowDistrict;
@@ -61,6 +66,9 @@ const Tab recommended {
     [](const std::string& choices, std::optional<int> page, const std::string&) { return choices + (page ? "&page=" + std::to_string(*page) : ""); },
     [](int district, int school, const char*) { return choices(district, school); },
     false,
+    "正在加载",
+    "没有更多数据",
+    2,
     0,
     2,
     &tamsola::Login::school,
@@ -82,6 +90,9 @@ const Tab ranking {
         return filter;
     },
     true,
+    "正在加载数据",
+    "正在加载数据",
+    0,
     2,
     0,
     &tamsola::Login::district,
@@ -99,10 +110,10 @@ class ReadingListTabsTest : public HomeTest {
 protected:
     // The home screen with the tab's list loaded: the recommended tab loads at start-up, the
     // ranking at the first arrival on its page.
-    void openTab(const Tab& tab, const std::string& isTeacher)
+    void openTab(const Tab& tab, const std::string& isTeacher, kit::Size screen = { 375, 667 })
     {
         m_tab = &tab;
-        showHomeAndSettle({ 375, 667 }, isTeacher);
+        showHomeAndSettle(screen, isTeacher);
         if (tab.list == ReadingList::Ranking) {
             server().clearReceivedRequests();
             ASSERT_TRUE(driver().tap("排行榜"));
@@ -247,3 +258,85 @@ INSTANTIATE_TEST_SUITE_P(Lists, ListFilteredReload,
         FilteredReloadCase { &ranking, Fault::Kind::ObjectForArray, false, true }, FilteredReloadCase { &ranking, Fault::Kind::HtmlBody, false, true },
         FilteredReloadCase { &ranking, Fault::Kind::ServerError, false, false }, FilteredReloadCase { &ranking, Fault::Kind::DropConnection, false, false }),
     [](const testing::TestParamInfo<FilteredReloadCase>& info) { return std::string(info.param.tab->name) + "_" + Fault::nameOf(info.param.fault); });
+
+namespace {
+struct PagingCase {
+    const Tab* tab;
+    const char* isTeacher;
+    kit::Size screen;
+    // Where the page stands after a next page without entries: 1 past it, or on it, so that the
+    // next pull-up asks for it again.
+    int pageAfterEmpty;
+};
+}
+
+class ListPagingPastTheEnd : public ReadingListTabsTest, public testing::WithParamInterface<PagingCase> { };
+
+TEST_P(ListPagingPastTheEnd, AdvancesByTheListsRuleAndAPullDownStartsAgain)
+{
+    auto& c = GetParam();
+    auto& tab = *c.tab;
+    ASSERT_NO_FATAL_FAILURE(openTab(tab, c.isTeacher, c.screen));
+    const std::string role = std::string(c.isTeacher) == "true" ? "teacher_id=1" : "student_id=4";
+    auto address = [&](int page) { return std::string(tab.path) + "?" + role + "&" + tab.query(allChoices, page, "week"); };
+    takeRequests(tab.path);
+    auto footer = table()->refreshFooter();
+
+    // Pull up until a page brings nothing.
+    int64_t emptyPage = 0;
+    for (int pulls = 0; pulls < 5 && !emptyPage; ++pulls) {
+        int64_t asked = page();
+        size_t rows = entries().size();
+        // Settling lets the list glide to show the footer, which takes clock time of its own:
+        // the pull's end counts from the pull.
+        const double pulledAt = clock->now();
+        footer->beginRefreshing();
+        EXPECT_EQ(footer->refreshingText(), tab.loadingText);
+        if (tab.pullEnds == 0) {
+            EXPECT_FALSE(footer->isRefreshing()) << "the pull ends at once";
+        }
+        driver().settle();
+        EXPECT_EQ(table()->numberOfRowsInSection(0), static_cast<long>(entries().size()));
+        if (entries().size() == rows) {
+            emptyPage = asked;
+            EXPECT_EQ(footer->refreshingText(), tab.emptyText);
+            if (tab.pullEnds > 0) {
+                driver().advance(pulledAt + tab.pullEnds - 0.1 - clock->now());
+                EXPECT_TRUE(footer->isRefreshing());
+                EXPECT_EQ(footer->stateText(), tab.emptyText);
+                driver().advance(pulledAt + tab.pullEnds - clock->now());
+                EXPECT_FALSE(footer->isRefreshing());
+            }
+        } else {
+            EXPECT_EQ(footer->refreshingText(), tab.loadingText);
+            EXPECT_EQ(page(), asked + 1);
+            driver().advance(tab.pullEnds);
+        }
+    }
+    ASSERT_GT(emptyPage, 1) << "the sample readings fill more than one page";
+    EXPECT_EQ(page(), emptyPage + c.pageAfterEmpty);
+    takeRequests(tab.path);
+    pullUp();
+    EXPECT_EQ(takeRequests(tab.path), (std::vector<std::string> { address(static_cast<int>(emptyPage + c.pageAfterEmpty)) }));
+
+    pullDown();
+    EXPECT_EQ(page(), 2);
+    EXPECT_EQ(entries().size(), 10u);
+    takeRequests(tab.path);
+
+    footer->beginRefreshing();
+    if (tab.pullEnds > 0) {
+        EXPECT_EQ(footer->stateText(), tab.loadingText) << "a new pull-up shows the loading text again";
+    }
+    driver().settle();
+    driver().advance(tab.pullEnds);
+    driver().settle();
+    EXPECT_EQ(takeRequests(tab.path), (std::vector<std::string> { address(2) }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListPagingPastTheEnd,
+    testing::Values(PagingCase { &recommended, "true", { 320, 568 }, 1 }, PagingCase { &recommended, "false", { 320, 568 }, 0 },
+        PagingCase { &ranking, "true", { 375, 667 }, 1 }, PagingCase { &ranking, "false", { 375, 667 }, 1 }),
+    [](const testing::TestParamInfo<PagingCase>& info) {
+        return std::string(info.param.tab->name) + (std::string(info.param.isTeacher) == "true" ? "_Teacher" : "_Student");
+    });

@@ -15,98 +15,13 @@
 using tamsola::AddColor;
 using tamsola::RecoReadTableViewCell;
 
-namespace {
-
-const std::string allChoices = "subject_id=0&district_id=0&school_id=0&grade_id=0&team_class_id=0";
-
-}
-
 class RecommendedTabTest : public HomeTest {
 protected:
-    // The footer's pull: the footer shows its refreshing text and the next page is asked for.
-    void pullUp() { home->recoTableView->refreshFooter()->beginRefreshing(); }
-    void pullDown() { home->recoTableView->refreshHeader()->beginRefreshing(); }
-    // Lets the replies arrive and the pulls end, as they do 2 seconds after the pull.
-    void letRefreshEnd()
-    {
-        driver().settle();
-        driver().advance(2);
-        driver().settle();
-    }
     std::shared_ptr<RecoReadTableViewCell> row(long index)
     {
         return std::dynamic_pointer_cast<RecoReadTableViewCell>(home->recoTableView->cellForRowAtIndexPath({ 0, index }));
     }
 };
-
-// A teacher's next pull-up after an empty page asks for the page after it, a student's for the
-// same page again.
-namespace {
-struct PagingCase {
-    const char* isTeacher;
-    int pageAfterEmpty;
-};
-}
-
-class RecommendedPagingByRole : public RecommendedTabTest, public testing::WithParamInterface<PagingCase> { };
-
-TEST_P(RecommendedPagingByRole, PagingPastTheEndAndTheFooterTexts)
-{
-    auto& c = GetParam();
-    showHomeAndSettle({ 320, 568 }, c.isTeacher);
-    takeRequests("/api/recommend.json");
-    auto footer = home->recoTableView->refreshFooter();
-    EXPECT_EQ(footer->pullText(), "上拉可以加载更多数据了");
-    EXPECT_EQ(footer->releaseText(), "松开马上加载更多数据了");
-    auto header = home->recoTableView->refreshHeader();
-    EXPECT_EQ(header->pullText(), "下拉可以刷新了");
-    EXPECT_EQ(header->releaseText(), "松开马上刷新了");
-    EXPECT_EQ(header->refreshingText(), "正在加载");
-
-    // Pull up until a page brings nothing.
-    int64_t emptyPage = 0;
-    for (int pulls = 0; pulls < 5 && !emptyPage; ++pulls) {
-        int64_t asked = home->page;
-        size_t rows = home->entryLists->size();
-        // Settling lets the list glide to show the footer, which takes clock time of its
-        // own: the 2 seconds count from the pull.
-        const double pulledAt = clock->now();
-        pullUp();
-        EXPECT_EQ(footer->refreshingText(), "正在加载");
-        driver().settle();
-        if (home->entryLists->size() == rows) {
-            emptyPage = asked;
-            EXPECT_EQ(footer->refreshingText(), "没有更多数据");
-            driver().advance(pulledAt + 1.9 - clock->now());
-            EXPECT_TRUE(footer->isRefreshing());
-            EXPECT_EQ(footer->stateText(), "没有更多数据");
-            driver().advance(pulledAt + 2 - clock->now());
-            EXPECT_FALSE(footer->isRefreshing());
-        } else {
-            EXPECT_EQ(footer->refreshingText(), "正在加载");
-            EXPECT_EQ(home->page, asked + 1);
-            EXPECT_EQ(home->recoTableView->numberOfRowsInSection(0), static_cast<long>(home->entryLists->size()));
-            driver().advance(2);
-        }
-    }
-    ASSERT_GT(emptyPage, 1) << "the sample readings fill more than one page";
-    EXPECT_EQ(home->page, emptyPage + c.pageAfterEmpty);
-    takeRequests("/api/recommend.json");
-
-    pullDown();
-    letRefreshEnd();
-    EXPECT_EQ(home->page, 2);
-    EXPECT_EQ(home->entryLists->size(), 10u);
-    takeRequests("/api/recommend.json");
-
-    pullUp();
-    EXPECT_EQ(footer->stateText(), "正在加载") << "a new pull-up shows the loading text again";
-    letRefreshEnd();
-    EXPECT_EQ(takeRequests("/api/recommend.json"), (std::vector<std::string> { "/api/recommend.json?" + std::string(c.isTeacher == std::string("true") ? "teacher_id=1" : "student_id=4") + "&" + allChoices + "&page=2" }));
-}
-
-INSTANTIATE_TEST_SUITE_P(Roles, RecommendedPagingByRole, testing::Values(PagingCase { "true", 1 }, PagingCase { "false", 0 }),
-    [](const testing::TestParamInfo<PagingCase>& info) { return std::string(info.param.isTeacher) == "true" ? "Teacher" : "Student"; });
 
 TEST_F(RecommendedTabTest, TableFillsThePagersSecondPage)
 {
@@ -119,6 +34,15 @@ TEST_F(RecommendedTabTest, TableFillsThePagersSecondPage)
     EXPECT_FALSE(table.scrollsToTop());
     EXPECT_EQ(table.backgroundColor(), AddColor::readBgColor());
     EXPECT_EQ(table.numberOfRowsInSection(0), 10);
+
+    auto footer = table.refreshFooter();
+    EXPECT_EQ(footer->pullText(), "上拉可以加载更多数据了");
+    EXPECT_EQ(footer->releaseText(), "松开马上加载更多数据了");
+    EXPECT_EQ(footer->refreshingText(), "正在加载");
+    auto header = table.refreshHeader();
+    EXPECT_EQ(header->pullText(), "下拉可以刷新了");
+    EXPECT_EQ(header->releaseText(), "松开马上刷新了");
+    EXPECT_EQ(header->refreshingText(), "正在加载");
 }
 
 // The rows at the four screen sizes: the base frames from the row's size, then each screen's
