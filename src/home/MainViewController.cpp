@@ -4,12 +4,13 @@
 #include "filters/RecommendSelectController.h"
 #include "home/RankingListDataSource.h"
 #include "home/ReadingsListDataSource.h"
-#include "home/RecommendedListDataSource.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressHUD.h"
+#include "lists/RecoReadListDataSource.h"
+#include "lists/RecoReadTableViewCell.h"
 #include "models/Login.h"
 #include "review/RecReadInViewController.h"
 #include "search/SearchViewController.h"
@@ -42,10 +43,15 @@ MainViewController::~MainViewController() = default;
 
 void MainViewController::didCreate()
 {
-    auto weak = weakSelf<MainViewController>();
-    m_recoRows = std::make_shared<RecommendedListDataSource>(entryLists, weak);
-    m_rankRows = std::make_shared<RankingListDataSource>(entryLists2, weak);
-    m_STRows = std::make_shared<ReadingsListDataSource>(entryLists1, weak);
+    m_recoRows = std::make_shared<RecoReadListDataSource>(entryLists, RecoReadTableViewCell::reuseIdentifier, RecoReadListDataSource::NewRows::Registered);
+    m_rankRows = std::make_shared<RankingListDataSource>(entryLists2);
+    m_STRows = std::make_shared<ReadingsListDataSource>(entryLists1);
+    setRowTaps(*m_recoRows, ReadingList::Recommended);
+    setRowTaps(*m_rankRows, ReadingList::Ranking);
+    setRowTaps(*m_STRows, ReadingList::Readings);
+    createRecoLoader();
+    createRankLoader();
+    createSTLoader();
 }
 
 void MainViewController::viewDidLoad()
@@ -324,17 +330,12 @@ ReadingEntryLists& MainViewController::readingLists(ReadingList list)
     return *entryLists;
 }
 
-long MainViewController::numberOfRowsInSection(ReadingList list, long)
+void MainViewController::setRowTaps(ReadingListDataSource& rows, ReadingList list)
 {
-    return static_cast<long>(readingLists(list).size());
-}
-
-void MainViewController::didSelectRowAtIndexPath(ReadingList list, kit::IndexPath indexPath)
-{
-    auto& lists = readingLists(list);
-    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= lists.size())
-        return;
-    openReading(list, lists.entry(static_cast<size_t>(indexPath.row)));
+    rows.setSelectHandler([weak = weakSelf<MainViewController>(), list](const ReadingEntry& entry) {
+        if (auto screen = weak.lock())
+            screen->openReading(list, entry);
+    });
 }
 
 void MainViewController::openReading(ReadingList list, const ReadingEntry& entry)

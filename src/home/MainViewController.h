@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "home/ReadingListDataSource.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/ObserverToken.h"
 #include "kit/core/Value.h"
@@ -14,6 +13,7 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
 #include "models/ReadingEntryLists.h"
+#include "models/ReadingListLoader.h"
 
 namespace kit {
 class Button;
@@ -26,11 +26,20 @@ namespace tamsola {
 
 class Login;
 class RankingListDataSource;
+class ReadingListDataSource;
 class ReadingsListDataSource;
-class RecommendedListDataSource;
+class RecoReadListDataSource;
 class SlideCollectionReusableView;
 class Slider;
 class TouchView;
+
+// The three reading lists of the home screen, by the suffix of their lists: the recommended tab
+// (none), the readings overlay (1) and the ranking (2).
+enum class ReadingList {
+    Recommended,
+    Readings,
+    Ranking,
+};
 
 // The home screen: its own green bar with the side-menu button and the title, three tabs over a
 // horizontal pager (hot articles by grade, recommended readings, rankings), the readings overlay
@@ -40,11 +49,13 @@ class TouchView;
 // life.
 //
 // Its definition is split by concern: the shell (MainViewController.cpp: bar, tabs, pager,
-// waiting overlay, notifications, row count and row tap of the reading lists), the articles tab
+// waiting overlay, notifications, the detail page a tapped reading opens), the articles tab
 // (MainViewControllerArticles.cpp), the recommended tab (MainViewControllerRecommended.cpp), the
 // ranking (MainViewControllerRankings.cpp) and the readings overlay
-// (MainViewControllerReadings.cpp). Each reading list keeps its entries in a ReadingEntryLists
-// and gives its table its own data source; the screen is the data source of the article grid.
+// (MainViewControllerReadings.cpp). Each reading list keeps its entries in a ReadingEntryLists,
+// pages through a ReadingListLoader with its own policy, and gives its table its own data
+// source, which counts the rows and reloads the table when the entries change; the screen is
+// the data source of the article grid.
 class MainViewController : public kit::ViewController,
                            public virtual kit::ScrollViewDelegate,
                            public kit::CollectionViewDataSource,
@@ -96,11 +107,8 @@ public:
     // The pager.
     void scrollViewDidScroll(kit::ScrollView&) override;
 
-    // The three reading lists: the entries of a list, its row count and its row tap (which opens
-    // the reading's detail page). Their tables' data sources ask these.
+    // The entries of one of the three reading lists.
     ReadingEntryLists& readingLists(ReadingList);
-    long numberOfRowsInSection(ReadingList, long section);
-    void didSelectRowAtIndexPath(ReadingList, kit::IndexPath);
 
     // The articles tab (MainViewControllerArticles.cpp).
     std::shared_ptr<kit::CollectionView> collectionView;
@@ -129,7 +137,7 @@ public:
     std::shared_ptr<kit::CollectionReusableView> viewForSupplementaryElementOfKind(kit::CollectionView&, const std::string& kind, kit::IndexPath) override;
     void didSelectItemAtIndexPath(kit::CollectionView&, kit::IndexPath) override;
 
-    // The recommended tab (MainViewControllerRecommended.cpp; its rows: RecommendedListDataSource).
+    // The recommended tab (MainViewControllerRecommended.cpp; its rows: RecoReadListDataSource).
     // entryLists holds its lists reco_Arr ... comment_Read_Arr, under rule set R.
     std::shared_ptr<kit::TableView> recoTableView;
     std::shared_ptr<ReadingEntryLists> entryLists { std::make_shared<ReadingEntryLists>(RuleSet::R) };
@@ -180,17 +188,23 @@ protected:
     void viewWillAppear(kit::Animated) override;
 
 private:
-    // The shell.
+    // The shell: a tapped reading of a list opens its detail page.
     void openReading(ReadingList, const ReadingEntry&);
+    void setRowTaps(ReadingListDataSource&, ReadingList);
 
     // The articles tab.
     void openArticle(std::shared_ptr<Slider>);
     void closeStartupOverlay();
-    // The records of a reply's dictionaries. The entries are taken out of the reply (shared
-    // with the caller, which must be done with it): it is left an empty array.
-    static std::vector<std::shared_ptr<Slider>> slidersFromReply(const kit::Value& reply);
 
-    std::shared_ptr<RecommendedListDataSource> m_recoRows;
+    // The recommended tab, the ranking and the readings overlay.
+    void createRecoLoader();
+    void createRankLoader();
+    void createSTLoader();
+
+    std::unique_ptr<ReadingListLoader> m_recoLoader;
+    std::unique_ptr<ReadingListLoader> m_rankLoader;
+    std::unique_ptr<ReadingListLoader> m_STLoader;
+    std::shared_ptr<RecoReadListDataSource> m_recoRows;
     std::shared_ptr<RankingListDataSource> m_rankRows;
     std::shared_ptr<ReadingsListDataSource> m_STRows;
     std::weak_ptr<kit::ProgressHUD> m_startupHud;

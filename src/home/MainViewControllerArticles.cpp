@@ -1,7 +1,6 @@
 #include "home/MainViewController.h"
 
-#include <utility>
-
+#include "api/Home.h"
 #include "home/ReadBookCollectionViewCell.h"
 #include "home/SlideCollectionReusableView.h"
 #include "kit/core/RunLoop.h"
@@ -13,7 +12,6 @@
 #include "kit/ui/RefreshHeader.h"
 #include "models/Slider.h"
 #include "studio/ReadViewController.h"
-#include "support/PerfectNetworkHandler.h"
 #include "support/PullToRefresh.h"
 #include "support/Settings.h"
 
@@ -23,31 +21,13 @@
 namespace tamsola {
 
 using kit::f32;
-using kit::format;
-
-std::vector<std::shared_ptr<Slider>> MainViewController::slidersFromReply(const kit::Value& reply)
-{
-    std::vector<std::shared_ptr<Slider>> records;
-    auto items = reply.arrayItems();
-    if (!items)
-        return records;
-    // Each entry leaves the reply as its record is built: a long list is never held twice.
-    for (auto& item : *items) {
-        kit::Value entry = std::exchange(item, kit::Value());
-        if (entry.isDictionary())
-            records.push_back(Slider::initWithDic(std::move(entry)));
-    }
-    items->clear();
-    return records;
-}
 
 void MainViewController::data()
 {
     auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(
-        format("%@/api/banners.json", Settings::serverUrl()),
-        [screen](const kit::Value& reply) {
-            screen->sliderArr = slidersFromReply(reply);
+    api::banners(
+        [screen](api::Sliders banners) {
+            screen->sliderArr = std::move(banners);
             screen->titleGroup.clear();
             screen->imageUrlGroup.clear();
             for (auto& banner : screen->sliderArr)
@@ -64,10 +44,9 @@ void MainViewController::data()
 void MainViewController::getClassData()
 {
     auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(
-        format("%@/api/grade.json", Settings::serverUrl()),
-        [screen](const kit::Value& reply) {
-            screen->classArr = slidersFromReply(reply);
+    api::grade(
+        [screen](api::Sliders grades) {
+            screen->classArr = std::move(grades);
             screen->getArtData();
         },
         [screen] { screen->closeStartupOverlay(); });
@@ -76,45 +55,43 @@ void MainViewController::getClassData()
 void MainViewController::getArtData()
 {
     auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(
-        format("%@/api/articles.json?library_id=1&student_id=1&grade_id=%@&page=1", Settings::serverUrl(), grade_id),
-        [screen](const kit::Value& reply) {
+    bool asked = api::articles(
+        api::ArticleList::Home, grade_id, 1,
+        [screen](api::Sliders articles) {
             if (screen->hud)
                 screen->hud->hide(kit::Animated::Yes);
-            screen->artArr = slidersFromReply(reply);
+            screen->artArr = std::move(articles);
             screen->page3 = 2;
             screen->createCollectionView();
         },
         [screen] { screen->closeStartupOverlay(); });
+    if (!asked)
+        closeStartupOverlay();
 }
 
 void MainViewController::getArtDataRefresh()
 {
     auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(
-        format("%@/api/articles.json?library_id=1&student_id=1&grade_id=%@&page=%ld", Settings::serverUrl(), grade_id, page3),
-        [screen](const kit::Value& reply) {
-            if (screen->hud)
-                screen->hud->hide(kit::Animated::Yes);
-            for (auto& article : slidersFromReply(reply))
-                screen->artArr.push_back(article);
-            screen->page3 += 1;
-            screen->createCollectionView();
-        });
+    (void)api::articles(api::ArticleList::Home, grade_id, page3, [screen](api::Sliders articles) {
+        if (screen->hud)
+            screen->hud->hide(kit::Animated::Yes);
+        for (auto& article : articles)
+            screen->artArr.push_back(std::move(article));
+        screen->page3 += 1;
+        screen->createCollectionView();
+    });
 }
 
 void MainViewController::refreshCollectionView(const kit::Notification& note)
 {
     grade_id = note.object;
     auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(
-        format("%@/api/articles.json?library_id=1&grade_id=%@&page=1", Settings::serverUrl(), note.object),
-        [screen](const kit::Value& reply) {
-            screen->artArr = slidersFromReply(reply);
-            screen->page3 = 2;
-            if (screen->collectionView)
-                screen->collectionView->reloadData();
-        });
+    (void)api::articles(api::ArticleList::GradePicked, grade_id, 1, [screen](api::Sliders articles) {
+        screen->artArr = std::move(articles);
+        screen->page3 = 2;
+        if (screen->collectionView)
+            screen->collectionView->reloadData();
+    });
 }
 
 void MainViewController::pushReadPageFromSlider(const kit::Notification& note)

@@ -1,31 +1,23 @@
 #include "home/MainViewController.h"
 
-#include <optional>
-
-#include "home/ListFilter.h"
-#include "home/RecoReadTableViewCell.h"
-#include "home/RecommendedListDataSource.h"
-#include "kit/core/RunLoop.h"
-#include "kit/net/RequestManager.h"
+#include "api/ReadingLists.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/RefreshFooter.h"
 #include "kit/ui/RefreshHeader.h"
+#include "lists/PullEnd.h"
+#include "lists/RecoReadListDataSource.h"
+#include "lists/RecoReadTableViewCell.h"
 #include "models/Login.h"
 #include "support/AddColor.h"
-#include "support/DecimalId.h"
-#include "support/PerfectNetworkHandler.h"
 #include "support/PullToRefresh.h"
-#include "support/Settings.h"
 
 // The recommended tab, page 2 of the pager: the readings the server recommends to the signed-in
 // user, in entryLists (rule set R), paged and pulled, narrowed by the recommendation filter. Its
-// table recoTableView takes its rows from RecommendedListDataSource; the shell counts the rows
-// and opens a tapped reading.
+// table recoTableView takes its rows from m_recoRows, which reloads it when the entries change.
 
 namespace tamsola {
 
 using kit::f32;
-using kit::format;
 
 namespace {
 
@@ -38,59 +30,55 @@ bool isTeacher(const std::shared_ptr<Login>& login)
     return login && login->is_teacher.isText() && login->is_teacher.text() == "true";
 }
 
-// No address for a user whose id is not a whole number: nothing is asked for.
-std::optional<std::string> recommendAddress(const std::shared_ptr<Login>& login, const std::string& filter, const std::string& page)
-{
-    auto userId = login ? DecimalId::text(login->idd) : std::nullopt;
-    if (!userId)
-        return std::nullopt;
-    return format("%@/api/recommend.json?%@=%@&%@%@", Settings::serverUrl(), isTeacher(login) ? "teacher_id" : "student_id", *userId, filter, page);
 }
 
+// The tab's paging. A next page without entries says so in the footer; a teacher's next pull-up
+// then asks for the page after it, a student's for the same page again. The filtered reload
+// closes the waiting overlay that opened it, whatever comes back.
+void MainViewController::createRecoLoader()
+{
+    std::weak_ptr<MainViewController> weak = weakSelf<MainViewController>();
+    ReadingListLoader::Policy policy;
+    policy.fetch = [weak](ReadingListLoader::Load load, int64_t pageNumber, ReadingListLoader::Reply reply, ReadingListLoader::NoReply failed) {
+        auto screen = weak.lock();
+        if (!screen)
+            return false;
+        const Login* user = screen->login.get();
+        if (load == ReadingListLoader::Load::FilteredReload)
+            return api::recommendFiltered(user, screen->recIDDict, std::move(reply), std::move(failed));
+        return api::recommend(user, screen->recIDDict.isNil() ? nullptr : &screen->recIDDict, pageNumber, std::move(reply));
+    };
+    policy.advance = [weak] {
+        auto screen = weak.lock();
+        return screen && isTeacher(screen->login) ? PageAdvance::Always : PageAdvance::WhenEntries;
+    };
+    auto closeOverlay = [weak](ReadingListLoader::Load load) {
+        auto screen = weak.lock();
+        if (screen && load == ReadingListLoader::Load::FilteredReload && screen->hud)
+            screen->hud->hide(kit::Animated::No);
+    };
+    policy.loaded = [weak, closeOverlay](const ReadingListLoader::Loaded& loaded) {
+        auto screen = weak.lock();
+        if (!screen)
+            return;
+        closeOverlay(loaded.load);
+        if (loaded.load == ReadingListLoader::Load::NextPage && loaded.added == 0 && screen->recoTableView)
+            screen->recoTableView->refreshFooter()->setRefreshingText(noMoreData);
+    };
+    policy.unanswered = closeOverlay;
+    m_recoLoader = std::make_unique<ReadingListLoader>(weak, entryLists, page, std::move(policy));
 }
 
 // First page: replaces the rows (start-up, pull-down, praise).
 void MainViewController::getRecoData()
 {
-    std::string filter = recIDDict.isNil() ? ListFilter::none : ListFilter::query(recIDDict);
-    auto address = recommendAddress(login, filter, "&page=1");
-    if (!address)
-        return;
-    auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(*address, [screen](const kit::Value& reply) {
-        screen->entryLists->load(reply, ListLoad::Replace);
-        if (isTeacher(screen->login)) {
-            screen->page = 2;
-            screen->createRecRead();
-        } else {
-            screen->recoTableView->reloadData();
-            screen->page = 2;
-        }
-    });
+    m_recoLoader->firstPage();
 }
 
-// Next page: appends to the rows (pull-up). A page without entries says so in the footer; a
-// teacher's next pull-up then asks for the page after it, a student's for the same page again.
+// Next page: appends to the rows (pull-up).
 void MainViewController::getRecoData1()
 {
-    std::string filter = recIDDict.isNil() ? ListFilter::none : ListFilter::query(recIDDict);
-    auto address = recommendAddress(login, filter, format("&page=%ld", page));
-    if (!address)
-        return;
-    auto screen = self<MainViewController>();
-    PerfectNetworkHandler::getDataWithUrl(*address, [screen](const kit::Value& reply) {
-        bool entries = screen->entryLists->load(reply, ListLoad::Append) > 0;
-        if (!entries)
-            screen->recoTableView->refreshFooter()->setRefreshingText(noMoreData);
-        if (isTeacher(screen->login)) {
-            screen->page += 1;
-            screen->createRecRead();
-        } else {
-            if (entries)
-                screen->page += 1;
-            screen->recoTableView->reloadData();
-        }
-    });
+    m_recoLoader->nextPage();
 }
 
 // The recommendation filter was confirmed (its filter in the user information): the filtered
@@ -99,44 +87,19 @@ void MainViewController::recommendTableViewReloadData(const kit::Notification& n
 {
     mb();
     recIDDict = note.userInfo.copy();
-    auto address = recommendAddress(login, ListFilter::query(note.userInfo), "");
-    if (!address) {
-        if (hud)
-            hud->hide(kit::Animated::No);
-        return;
-    }
-    auto screen = self<MainViewController>();
-    kit::RequestManager manager;
-    manager.setResponseKind(kit::ResponseKind::Raw);
-    manager.get(
-        *address,
-        [screen](const kit::RequestManager::Reply& reply) {
-            if (screen->hud)
-                screen->hud->hide(kit::Animated::No);
-            if (auto json = kit::RequestManager::parseJsonDocument(reply.body))
-                screen->entryLists->load(*json, ListLoad::ClearAndRefill);
-            screen->page = 2;
-            screen->recoTableView->reloadData();
-        },
-        [screen](const kit::URLError&) {
-            if (screen->hud)
-                screen->hud->hide(kit::Animated::No);
-        });
+    m_recoLoader->filteredReload();
 }
 
 // Builds recoTableView on the pager's second page at start-up, with m_recoRows as its data
-// source and delegate; reloads it afterwards.
+// source and delegate.
 void MainViewController::createRecRead()
 {
-    if (recoTableView) {
-        recoTableView->reloadData();
+    if (recoTableView)
         return;
-    }
     double W = view()->bounds().width();
     double H = view()->bounds().height();
     recoTableView = kit::make<kit::TableView>(kit::Rect { W, 0, W, scrollView->frame().height() }, kit::TableViewStyle::Plain);
-    recoTableView->setDelegate(m_recoRows);
-    recoTableView->setDataSource(m_recoRows);
+    ReadingListDataSource::attach(m_recoRows, recoTableView);
     recoTableView->setScrollsToTop(false);
     recoTableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     recoTableView->setRowHeight(H / f32(4.7728));
@@ -155,22 +118,14 @@ void MainViewController::setupRefresh1()
 void MainViewController::headerRereshing1()
 {
     getRecoData();
-    auto screen = self<MainViewController>();
-    kit::RunLoop::main().postAfter(2, [screen] {
-        screen->recoTableView->reloadData();
-        screen->recoTableView->refreshHeader()->endRefreshing();
-    });
+    PullEnd::after(self<MainViewController>(), recoTableView->refreshHeader());
 }
 
 void MainViewController::footerRereshing1()
 {
     recoTableView->refreshFooter()->setRefreshingText(loading);
     getRecoData1();
-    auto screen = self<MainViewController>();
-    kit::RunLoop::main().postAfter(2, [screen] {
-        screen->recoTableView->reloadData();
-        screen->recoTableView->refreshFooter()->endRefreshing();
-    });
+    PullEnd::after(self<MainViewController>(), recoTableView->refreshFooter());
 }
 
 }

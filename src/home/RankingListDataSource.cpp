@@ -1,6 +1,5 @@
 #include "home/RankingListDataSource.h"
 
-#include "home/MainViewController.h"
 #include "home/RankTableViewCell.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/InterfaceFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "home/ReadingListDataSource.h"
+#include "lists/ReadingListDataSource.h"
 
 namespace tamsola {
 
@@ -8,10 +8,7 @@ namespace tamsola {
 // itself (loading, paging, filters, the table) lives in MainViewControllerRankings.cpp.
 class RankingListDataSource final : public ReadingListDataSource {
 public:
-    RankingListDataSource(std::shared_ptr<const ReadingEntryLists> entries, std::weak_ptr<MainViewController> home)
-        : ReadingListDataSource(ReadingList::Ranking, std::move(entries), std::move(home))
-    {
-    }
+    using ReadingListDataSource::ReadingListDataSource;
 
     // A recycled "rank" row, or a new one from its interface file, given the row's entry record,
     // student and article, and styled by its place alone: the first three with a medal on their

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "home/ReadingListDataSource.h"
+#include "lists/ReadingListDataSource.h"
 
 namespace tamsola {
 
@@ -9,10 +9,7 @@ namespace tamsola {
 // lives in MainViewControllerReadings.cpp.
 class ReadingsListDataSource final : public ReadingListDataSource {
 public:
-    ReadingsListDataSource(std::shared_ptr<const ReadingEntryLists> entries, std::weak_ptr<MainViewController> home)
-        : ReadingListDataSource(ReadingList::Readings, std::move(entries), std::move(home))
-    {
-    }
+    using ReadingListDataSource::ReadingListDataSource;
 
     // A StudentReadTableViewCell under "student", given the row's entry record, article,
     // student and reading role, and whether the reading is still unrated.

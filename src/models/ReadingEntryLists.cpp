@@ -69,6 +69,8 @@ size_t ReadingEntryLists::load(const kit::Value& reply, ListLoad mode)
         append(parseEntry(item, m_rules));
         ++added;
     }
+    if ((mode != ListLoad::Append || added > 0) && m_changed)
+        m_changed();
     return added;
 }
 

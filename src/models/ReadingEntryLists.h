@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -48,7 +49,7 @@ struct ReadingEntry {
 // results) as eight parallel lists: element i of every list comes from entry i of the replies,
 // and row i of the owner's table shows it. Only load() changes the lists, so they always have
 // the same length. The owner screen keeps it for its whole life and shares it with the data
-// source of its table.
+// source of its table, which reloads the table whenever the lists change.
 class ReadingEntryLists {
 public:
     using Records = std::vector<std::shared_ptr<Login>>;
@@ -61,8 +62,11 @@ public:
     RuleSet ruleSet() const { return m_rules; }
 
     // Parses a reply (a JSON array of entry objects; elements that are not objects are no
-    // entries) into the lists, in reply order. Returns the number of entries it added.
+    // entries) into the lists, in reply order. Returns the number of entries it added. The
+    // change handler runs once the lists have changed: after every Replace, an applied
+    // ClearAndRefill, and an Append that added entries.
     size_t load(const kit::Value& reply, ListLoad);
+    void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
     // The records of one entry, in the order an entry is parsed.
     static ReadingEntry parseEntry(const kit::Value& entry, RuleSet);
 
@@ -85,6 +89,7 @@ private:
     void append(ReadingEntry);
 
     RuleSet m_rules;
+    std::function<void()> m_changed;
     Records m_reco_Arr;
     Records m_article_Read_Arr;
     Records m_photo_Read_Arr;

@@ -1,8 +1,6 @@
 #include "search/SearchViewController.h"
 
-#include "home/RecoReadTableViewCell.h"
-#include "kit/core/RunLoop.h"
-#include "kit/net/Url.h"
+#include "api/ReadingLists.h"
 #include "kit/render/Image.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -10,14 +8,14 @@
 #include "kit/ui/RefreshFooter.h"
 #include "kit/ui/RefreshHeader.h"
 #include "kit/ui/SearchBar.h"
+#include "lists/PullEnd.h"
+#include "lists/RecoReadListDataSource.h"
+#include "lists/RecoReadTableViewCell.h"
 #include "models/Login.h"
 #include "review/RecReadInViewController.h"
 #include "support/AddColor.h"
-#include "support/DecimalId.h"
 #include "support/Notifications.h"
-#include "support/PerfectNetworkHandler.h"
 #include "support/PullToRefresh.h"
-#include "support/Settings.h"
 #include "support/TouchView.h"
 
 namespace tamsola {
@@ -27,7 +25,6 @@ using kit::format;
 
 namespace {
 
-constexpr double pullEndDelay = 2;
 constexpr const char* loading = "正在加载";
 constexpr const char* noMoreData = "没有更多数据";
 
@@ -47,20 +44,39 @@ const PullToRefresh::Texts& footerTexts()
 
 SearchViewController::~SearchViewController() = default;
 
+// The results' paging: a next page without entries says so in the footer and leaves the page as
+// it was, so the next pull-up asks for it again. A reply for a text that is no longer the bar's
+// is dropped before it reaches the results: the next page of another text would run on from
+// results it does not belong to.
+void SearchViewController::didCreate()
+{
+    kit::ViewController::didCreate();
+    std::weak_ptr<SearchViewController> weak = weakSelf<SearchViewController>();
+    ReadingListLoader::Policy policy;
+    policy.fetch = [weak](ReadingListLoader::Load, int64_t pageNumber, ReadingListLoader::Reply reply, ReadingListLoader::NoReply) {
+        auto screen = weak.lock();
+        if (!screen)
+            return false;
+        std::string keyword = screen->searchBar->text();
+        return api::search(screen->login.get(), keyword, pageNumber, [weak, keyword, reply = std::move(reply)](const kit::Value& body) {
+            auto shown = weak.lock();
+            if (shown && shown->searchBar->text() == keyword)
+                reply(body);
+        });
+    };
+    policy.advance = [] { return PageAdvance::WhenEntries; };
+    policy.loaded = [weak](const ReadingListLoader::Loaded& loaded) {
+        auto screen = weak.lock();
+        if (screen && loaded.load == ReadingListLoader::Load::NextPage && loaded.added == 0)
+            screen->tableView->refreshFooter()->setRefreshingText(noMoreData);
+    };
+    m_loader = std::make_unique<ReadingListLoader>(weak, entryLists, page, std::move(policy));
+    m_rows = std::make_shared<RecoReadListDataSource>(entryLists, reuseIdentifier, RecoReadListDataSource::NewRows::Made, kit::TableViewCellStyle::Subtitle);
+}
+
 void SearchViewController::setLogin(std::shared_ptr<Login> user)
 {
     login = std::move(user);
-}
-
-std::optional<std::string> SearchViewController::searchAddress(const Login* user, const std::string& keyword, std::optional<int64_t> pageNumber)
-{
-    auto userId = user ? DecimalId::text(user->idd) : std::nullopt;
-    if (!userId)
-        return std::nullopt;
-    bool teacher = user->is_teacher.isText() && user->is_teacher.text() == "true";
-    std::string address = format("%@/api/recommend/search.json?%@=%@&keyword=%@", Settings::serverUrl(), teacher ? "teacher_id" : "student_id", *userId,
-        kit::net::escapeComponent(keyword));
-    return address + (pageNumber ? format("&page=%zd", *pageNumber) : std::string("&page=1"));
 }
 
 void SearchViewController::viewWillAppear(kit::Animated)
@@ -102,7 +118,7 @@ void SearchViewController::viewDidLoad()
     tableView->setRowHeight(H / f32(4.7728));
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     tableView->setBackgroundColor(AddColor::colorFromHexCode("#F2F2F2"));
-    tableView->setDataSource(std::weak_ptr<kit::TableViewDataSource>(me));
+    ReadingListDataSource::attach(m_rows, tableView, ReadingListDataSource::AsDelegate::No);
     tableView->setDelegate(std::weak_ptr<kit::TableViewDelegate>(me));
     view()->addSubview(tableView);
     PullToRefresh::attach(*tableView, std::weak_ptr<SearchViewController>(me), &SearchViewController::headerRereshing, &SearchViewController::footerRereshing,
@@ -122,25 +138,15 @@ void SearchViewController::searchBarTextDidChange(kit::SearchBar&, const std::st
 
 void SearchViewController::searchFirstPage(FirstPage kind)
 {
-    std::string keyword = searchBar->text();
-    auto address = searchAddress(login.get(), keyword);
-    if (!address)
-        return;
-    auto screen = self<SearchViewController>();
-    PerfectNetworkHandler::getDataWithEscapedUrl(*address, [screen, keyword, kind](const kit::Value& reply) {
-        if (screen->searchBar->text() != keyword)
+    std::weak_ptr<SearchViewController> weak = weakSelf<SearchViewController>();
+    m_loader->firstPage([weak, kind](const ReadingListLoader::Loaded& loaded) {
+        auto screen = weak.lock();
+        if (!screen || kind != FirstPage::Typed)
             return;
-        bool found = screen->entryLists->load(reply, ListLoad::Replace) > 0;
-        if (kind == FirstPage::Typed) {
-            if (found) {
-                if (screen->tipLabel)
-                    screen->tipLabel->setHidden(true);
-            } else {
-                screen->showEmptyTip();
-            }
-        }
-        screen->tableView->reloadData();
-        screen->page = 2;
+        if (loaded.added == 0)
+            screen->showEmptyTip();
+        else if (screen->tipLabel)
+            screen->tipLabel->setHidden(true);
     });
 }
 
@@ -159,7 +165,7 @@ void SearchViewController::showEmptyTip()
 void SearchViewController::headerRereshing()
 {
     refreshHeader();
-    endPullLater(tableView->refreshHeader());
+    PullEnd::after(self<SearchViewController>(), tableView->refreshHeader());
 }
 
 void SearchViewController::refreshHeader()
@@ -171,34 +177,12 @@ void SearchViewController::footerRereshing()
 {
     tableView->refreshFooter()->setRefreshingText(loading);
     refreshFooter();
-    endPullLater(tableView->refreshFooter());
+    PullEnd::after(self<SearchViewController>(), tableView->refreshFooter());
 }
 
 void SearchViewController::refreshFooter()
 {
-    std::string keyword = searchBar->text();
-    auto address = searchAddress(login.get(), keyword, page);
-    if (!address)
-        return;
-    auto screen = self<SearchViewController>();
-    PerfectNetworkHandler::getDataWithEscapedUrl(*address, [screen, keyword](const kit::Value& reply) {
-        // The next page of another text would run on from results it does not belong to.
-        if (screen->searchBar->text() != keyword)
-            return;
-        if (screen->entryLists->load(reply, ListLoad::Append) > 0)
-            screen->page += 1;
-        else
-            screen->tableView->refreshFooter()->setRefreshingText(noMoreData);
-        screen->tableView->reloadData();
-    });
-}
-
-void SearchViewController::endPullLater(std::shared_ptr<kit::RefreshView> pulled)
-{
-    kit::RunLoop::main().postAfter(pullEndDelay, [screen = self<SearchViewController>(), pulled = std::move(pulled)] {
-        screen->tableView->reloadData();
-        pulled->endRefreshing();
-    });
+    m_loader->nextPage();
 }
 
 void SearchViewController::refreshTableView(const kit::Notification&)
@@ -210,20 +194,6 @@ void SearchViewController::backButtonAction(kit::View*)
 {
     if (auto* navigation = navigationController())
         navigation->popViewController(kit::Animated::Yes);
-}
-
-long SearchViewController::numberOfRowsInSection(kit::TableView&, long)
-{
-    return static_cast<long>(entryLists->size());
-}
-
-std::shared_ptr<kit::TableViewCell> SearchViewController::cellForRowAtIndexPath(kit::TableView& table, kit::IndexPath indexPath)
-{
-    auto cell = std::dynamic_pointer_cast<RecoReadTableViewCell>(table.dequeueReusableCellWithIdentifier(reuseIdentifier));
-    if (!cell)
-        cell = kit::make<RecoReadTableViewCell>(kit::TableViewCellStyle::Subtitle, reuseIdentifier);
-    cell->showRow(*entryLists, static_cast<size_t>(indexPath.row));
-    return cell;
 }
 
 void SearchViewController::didSelectRowAtIndexPath(kit::TableView&, kit::IndexPath indexPath)

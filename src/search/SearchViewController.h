@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "kit/core/NotificationCenter.h"
@@ -11,16 +10,17 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
 #include "models/ReadingEntryLists.h"
+#include "models/ReadingListLoader.h"
 
 namespace kit {
 class Label;
-class RefreshView;
 class SearchBar;
 }
 
 namespace tamsola {
 
 class Login;
+class RecoReadListDataSource;
 class TouchView;
 
 // Search of the submitted readings while the user types: its own green bar with the back control
@@ -32,16 +32,17 @@ class TouchView;
 //
 // Every change of the text sends the first page at once and nothing is cancelled; a reply for a
 // text that is no longer the bar's text is not applied, so the results always belong to the text
-// on screen.
+// on screen. The results page through a ReadingListLoader; their rows (RecoReadListDataSource)
+// count themselves and reload the table when the results change.
 class SearchViewController : public kit::ViewController,
                              public kit::SearchBarDelegate,
-                             public kit::TableViewDataSource,
                              public kit::TableViewDelegate {
 public:
     static constexpr const char* reuseIdentifier = "search";
     static constexpr const char* emptyTip = "暂无数据";
 
     ~SearchViewController() override;
+    void didCreate() override;
 
     void setLogin(std::shared_ptr<Login>);
 
@@ -56,10 +57,6 @@ public:
     std::shared_ptr<kit::TableView> tableView;
     std::shared_ptr<kit::Label> tipLabel;
 
-    // The search address for `keyword` (escaped here as one query value): the first page, or
-    // `page`. None when the user has no whole-number id.
-    static std::optional<std::string> searchAddress(const Login*, const std::string& keyword, std::optional<int64_t> page = std::nullopt);
-
     void searchBarTextDidChange(kit::SearchBar&, const std::string& text) override;
     void headerRereshing();
     void refreshHeader();
@@ -68,8 +65,6 @@ public:
     void refreshTableView(const kit::Notification&);
     void backButtonAction(kit::View* sender);
 
-    long numberOfRowsInSection(kit::TableView&, long section) override;
-    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&, kit::IndexPath) override;
     void didSelectRowAtIndexPath(kit::TableView&, kit::IndexPath) override;
     void scrollViewWillBeginDragging(kit::ScrollView&) override;
 
@@ -85,9 +80,9 @@ private:
     // Sends the first page for the bar's text; its reply replaces the results.
     void searchFirstPage(FirstPage);
     void showEmptyTip();
-    // A pull ends 2 seconds after it started, whatever the reply does; the list reloads then too.
-    void endPullLater(std::shared_ptr<kit::RefreshView> pulled);
 
+    std::unique_ptr<ReadingListLoader> m_loader;
+    std::shared_ptr<RecoReadListDataSource> m_rows;
     kit::ObserverToken m_praiseObserver;
 };
 

@@ -3,13 +3,14 @@
 #include "home/MainViewController.h"
 #include "home/RankingListDataSource.h"
 #include "home/ReadingsListDataSource.h"
-#include "home/RecommendedListDataSource.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/RunLoop.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/TableView.h"
+#include "lists/RecoReadListDataSource.h"
+#include "lists/RecoReadTableViewCell.h"
 #include "models/Login.h"
 #include "support/AddColor.h"
 #include "support/Notifications.h"
@@ -269,11 +270,13 @@ TEST_F(HomeShellTest, EachReadingListCountsItsOwnEntries)
     home->entryLists2->load(page(2), tamsola::ListLoad::Replace);
 
     std::weak_ptr<tamsola::MainViewController> screen = home;
+    using tamsola::RecoReadListDataSource;
     std::shared_ptr<tamsola::ReadingListDataSource> sources[] = {
-        std::make_shared<tamsola::RecommendedListDataSource>(home->entryLists, screen),
-        std::make_shared<tamsola::ReadingsListDataSource>(home->entryLists1, screen),
-        std::make_shared<tamsola::RankingListDataSource>(home->entryLists2, screen),
+        std::make_shared<RecoReadListDataSource>(home->entryLists, tamsola::RecoReadTableViewCell::reuseIdentifier, RecoReadListDataSource::NewRows::Registered),
+        std::make_shared<tamsola::ReadingsListDataSource>(home->entryLists1),
+        std::make_shared<tamsola::RankingListDataSource>(home->entryLists2),
     };
+    const tamsola::ReadingList lists[] = { tamsola::ReadingList::Recommended, tamsola::ReadingList::Readings, tamsola::ReadingList::Ranking };
     const long rows[] = { 3, 1, 2 };
     for (size_t i = 0; i < std::size(sources); ++i) {
         SCOPED_TRACE(i);
@@ -281,9 +284,14 @@ TEST_F(HomeShellTest, EachReadingListCountsItsOwnEntries)
         table->setDataSource(sources[i]);
         table->setDelegate(sources[i]);
         EXPECT_EQ(table->numberOfRowsInSection(0), rows[i]);
-        EXPECT_EQ(&sources[i]->entries(), &home->readingLists(sources[i]->list()));
+        EXPECT_EQ(&sources[i]->entries(), &home->readingLists(lists[i]));
+        std::vector<kit::Value> opened;
+        sources[i]->setSelectHandler([&](const tamsola::ReadingEntry& entry) { opened.push_back(entry.rec->idd); });
         sources[i]->didSelectRowAtIndexPath(*table, { 0, rows[i] });
-        EXPECT_EQ(navigation()->topViewController(), home) << "a row past the end opens nothing";
+        EXPECT_TRUE(opened.empty()) << "a row past the end opens nothing";
+        sources[i]->didSelectRowAtIndexPath(*table, { 0, rows[i] - 1 });
+        EXPECT_EQ(opened, std::vector<kit::Value> { kit::Value(rows[i]) }) << "a row hands on its own entry";
+        EXPECT_EQ(navigation()->topViewController(), home);
     }
 
     auto table = kit::make<kit::TableView>(kit::Rect { 0, 0, 375, 300 });
@@ -292,5 +300,5 @@ TEST_F(HomeShellTest, EachReadingListCountsItsOwnEntries)
     relaunch();
     EXPECT_TRUE(screen.expired()) << "a data source keeps no screen alive";
     table->reloadData();
-    EXPECT_EQ(table->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 3) << "the rows keep their own entries";
 }

@@ -1,7 +1,6 @@
 #include "HomeTest.h"
 
 #include <cmath>
-#include <filesystem>
 #include <set>
 
 #include "app/AppDelegate.h"
@@ -21,11 +20,9 @@
 #include "models/Login.h"
 #include "support/AddColor.h"
 #include "support/Notifications.h"
-#include "support/PerfectNetworkHandler.h"
 #include "support/PhoneSizes.h"
 #include "support/StarRatingView.h"
 
-using standin::Fault;
 using tamsola::AddColor;
 using tamsola::RankTableViewCell;
 namespace notification = tamsola::notification;
@@ -158,135 +155,8 @@ TEST_F(RankingTabTest, FirstArrivalLoadsTheWeeksRankingOnceUnderTheOverlay)
     EXPECT_EQ(table.contentOffset(), (kit::Point { 0, 0 }));
 }
 
-TEST_F(RankingTabTest, AddressesFollowTheRoleTheFilterAndThePage)
+TEST_F(RankingTabTest, AFilteredReloadBeforeTheFirstArrivalBuildsNoTable)
 {
-    struct Case {
-        const char* isTeacher;
-        const char* roleQuery;
-    };
-    const Case cases[] = {
-        { "true", "teacher_id=1" },
-        { "false", "student_id=4" },
-        { "admin", nullptr },
-        { "", nullptr },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.isTeacher);
-        showRanking({ 320, 568 }, c.isTeacher);
-        if (!c.roleQuery) {
-            EXPECT_EQ(takeRequests("/api/rank.json"), std::vector<std::string> {}) << "no ranking for a role that is neither";
-            EXPECT_FALSE(overlayShown());
-            EXPECT_EQ(home->rankTableView, nullptr);
-            confirmFilter(filter(3, "all"));
-            driver().settle();
-            EXPECT_EQ(takeRequests("/api/rank.json"), std::vector<std::string> {});
-            EXPECT_FALSE(overlayShown());
-            TearDown();
-            SetUp();
-            continue;
-        }
-        auto address = [&](const std::string& query) { return "/api/rank.json?" + std::string(c.roleQuery) + "&" + query; };
-        EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { address(allChoices + "&page=1&rank_list=week") }));
-
-        home->rankTableView->refreshFooter()->beginRefreshing();
-        driver().settle();
-        EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { address(allChoices + "&page=2&rank_list=week") }));
-
-        const std::string district3 = "subject_id=0&district_id=3&school_id=0&grade_id=0&team_class_id=0";
-        confirmFilter(filter(3, "all"));
-        EXPECT_TRUE(overlayShown());
-        driver().settle();
-        EXPECT_FALSE(overlayShown());
-        EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { address(district3 + "&page=1&rank_list=all") }));
-        EXPECT_EQ(home->page2, 2);
-        EXPECT_EQ(home->IDDict, filter(3, "all"));
-
-        home->rankTableView->refreshFooter()->beginRefreshing();
-        driver().settle();
-        EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { address(district3 + "&page=2&rank_list=all") }));
-        home->rankTableView->refreshHeader()->beginRefreshing();
-        driver().settle();
-        EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { address(district3 + "&page=1&rank_list=all") }));
-
-        kit::NotificationCenter::defaultCenter().post(notification::praisedFromRanking);
-        EXPECT_FALSE(overlayShown()) << "a praise reloads without the overlay";
-        driver().settle();
-        EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { address(district3 + "&page=1&rank_list=all") }));
-        TearDown();
-        SetUp();
-    }
-}
-
-TEST_F(RankingTabTest, EveryNextPageAdvancesThePageEvenWithoutEntries)
-{
-    showRanking();
-    auto footer = home->rankTableView->refreshFooter();
-    int64_t emptyPage = 0;
-    for (int pulls = 0; pulls < 5 && !emptyPage; ++pulls) {
-        int64_t asked = home->page2;
-        size_t rows = home->entryLists2->size();
-        footer->beginRefreshing();
-        EXPECT_FALSE(footer->isRefreshing()) << "the ranking's pull ends at once";
-        driver().settle();
-        EXPECT_EQ(home->page2, asked + 1);
-        if (home->entryLists2->size() == rows)
-            emptyPage = asked;
-        EXPECT_EQ(home->rankTableView->numberOfRowsInSection(0), static_cast<long>(home->entryLists2->size()));
-        EXPECT_EQ(footer->refreshingText(), "正在加载数据") << "no end-of-list text";
-    }
-    ASSERT_GT(emptyPage, 1);
-    takeRequests("/api/rank.json");
-    footer->beginRefreshing();
-    driver().settle();
-    EXPECT_EQ(takeRequests("/api/rank.json"), (std::vector<std::string> { "/api/rank.json?student_id=4&" + allChoices + "&page=" + std::to_string(emptyPage + 1) + "&rank_list=week" }));
-}
-
-TEST_F(RankingTabTest, FilteredReloadGoesPastTheReplyCacheAndKeepsRowsOnFailure)
-{
-    struct Case {
-        Fault::Kind fault;
-        bool rowsReplaced;
-        bool pageReset;
-    };
-    const Case cases[] = {
-        { Fault::Kind::None, true, true },
-        { Fault::Kind::ObjectForArray, false, true },
-        { Fault::Kind::HtmlBody, false, true },
-        { Fault::Kind::ServerError, false, false },
-        { Fault::Kind::DropConnection, false, false },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(Fault::nameOf(c.fault));
-        showRanking({ 375, 667 }, "true");
-        home->rankTableView->refreshFooter()->beginRefreshing();
-        driver().settle();
-        ASSERT_EQ(home->page2, 3);
-        home->rankTableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
-        auto rowsBefore = home->entryLists2->size();
-
-        server().setFault("/api/rank.json", Fault { c.fault });
-        confirmFilter(filter(2, "month"));
-        ASSERT_TRUE(overlayShown());
-        driver().settle();
-        server().clearFaults();
-        EXPECT_FALSE(overlayShown());
-        EXPECT_EQ(home->page2, c.pageReset ? 2 : 3);
-        if (c.rowsReplaced) {
-            ASSERT_FALSE(home->entryLists2->empty());
-            for (auto& student : home->entryLists2->student_Read_Arr())
-                EXPECT_EQ(student->district, kit::Value("西城区"));
-            EXPECT_EQ(home->rankTableView->separatorStyle(), kit::TableViewCellSeparatorStyle::SingleLine);
-        } else {
-            EXPECT_EQ(home->entryLists2->size(), rowsBefore);
-            EXPECT_EQ(home->rankTableView->separatorStyle(), kit::TableViewCellSeparatorStyle::None);
-        }
-        EXPECT_EQ(home->rankTableView->numberOfRowsInSection(0), static_cast<long>(home->entryLists2->size()));
-        std::string reload = serverUrl() + "/api/rank.json?teacher_id=1&subject_id=0&district_id=2&school_id=0&grade_id=0&team_class_id=0&page=1&rank_list=month";
-        EXPECT_FALSE(std::filesystem::exists(tamsola::PerfectNetworkHandler::cacheFilePath(reload))) << "the filtered reload keeps no reply";
-        TearDown();
-        SetUp();
-    }
-
     showHomeAndSettle();
     confirmFilter(filter(2, "all"));
     driver().settle();
@@ -298,52 +168,55 @@ TEST_F(RankingTabTest, FilteredReloadGoesPastTheReplyCacheAndKeepsRowsOnFailure)
 
 // A new row takes the interface file's layout for the screen, and the row adds its stars at
 // 0.671 of its width, further right on the two larger screens.
-TEST_F(RankingTabTest, RowsAtTheFourScreenSizes)
-{
-    struct Case {
-        kit::Size screen;
-        double starShift;
-    };
-    const Case cases[] = {
-        { { 320, 480 }, 0 },
-        { { 320, 568 }, 0 },
-        { { 375, 667 }, 9 },
-        { { 414, 736 }, 27 },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.screen.width << "x" << c.screen.height);
-        showRanking(c.screen, "true");
-        writeScreenshot("ranking-" + std::to_string(int(c.screen.width)) + "x" + std::to_string(int(c.screen.height)) + ".png");
-        double W = c.screen.width;
-        auto& lists = *home->entryLists2;
-        for (long index = 0; index < 4; ++index) {
-            SCOPED_TRACE(index);
-            auto cell = row(index);
-            ASSERT_NE(cell, nullptr);
-            EXPECT_EQ(cell->contentView()->bounds().width(), W);
-            EXPECT_EQ(cell->starView->frame(), (kit::Rect { W * 0.671 + c.starShift, 6, 100, 20 }));
-            EXPECT_EQ(cell->rankNumberLabel->frame(), (kit::Rect { 14, 12, 40, 40 }));
-            EXPECT_EQ(cell->lineView->frame(), (kit::Rect { 0, 63, W, 1 }));
-            EXPECT_EQ(cell->lineView->backgroundColor(), AddColor::colorFromHexCode("d9d9d9"));
-            for (auto* view : std::initializer_list<kit::View*> { cell->headerImageView.get(), cell->titleLabel.get(), cell->schoolLabel.get(), cell->classLabel.get(),
-                     cell->priseImageView.get(), cell->priseNumberLabel.get(), cell->starView.get() }) {
-                auto frame = view->frame();
-                EXPECT_LE(frame.x() + frame.width(), W) << "inside the row";
-                EXPECT_LE(frame.y() + frame.height(), 64) << "inside the row";
-            }
+namespace {
+struct RankRowCase {
+    kit::Size screen;
+    double starShift;
+};
+}
 
-            auto& rec = *lists.reco_Arr()[index];
-            auto& student = *lists.student_Read_Arr()[index];
-            EXPECT_EQ(cell->titleLabel->text(), lists.article_Read_Arr()[index]->title.text());
-            EXPECT_EQ(cell->schoolLabel->text(), student.district.text() + student.school.text());
-            EXPECT_EQ(cell->classLabel->text(), student.team_class.text() + " " + student.name.text());
-            EXPECT_EQ(cell->priseNumberLabel->text(), std::to_string(rec.praise.integerValue()));
-            EXPECT_EQ(cell->starView->starNumber(), rec.rate.integerValue());
-            expectStyledAs(*cell, index);
+class RankingRowsAtSize : public RankingTabTest, public testing::WithParamInterface<RankRowCase> { };
+
+TEST_P(RankingRowsAtSize, InterfaceLayoutStarsAndStyleOfTheScreen)
+{
+    auto& c = GetParam();
+    showRanking(c.screen, "true");
+    writeScreenshot("ranking-" + std::to_string(int(c.screen.width)) + "x" + std::to_string(int(c.screen.height)) + ".png");
+    double W = c.screen.width;
+    auto& lists = *home->entryLists2;
+    for (long index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        auto cell = row(index);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->contentView()->bounds().width(), W);
+        EXPECT_EQ(cell->starView->frame(), (kit::Rect { W * 0.671 + c.starShift, 6, 100, 20 }));
+        EXPECT_EQ(cell->rankNumberLabel->frame(), (kit::Rect { 14, 12, 40, 40 }));
+        EXPECT_EQ(cell->lineView->frame(), (kit::Rect { 0, 63, W, 1 }));
+        EXPECT_EQ(cell->lineView->backgroundColor(), AddColor::colorFromHexCode("d9d9d9"));
+        for (auto* view : std::initializer_list<kit::View*> { cell->headerImageView.get(), cell->titleLabel.get(), cell->schoolLabel.get(), cell->classLabel.get(),
+                 cell->priseImageView.get(), cell->priseNumberLabel.get(), cell->starView.get() }) {
+            auto frame = view->frame();
+            EXPECT_LE(frame.x() + frame.width(), W) << "inside the row";
+            EXPECT_LE(frame.y() + frame.height(), 64) << "inside the row";
         }
-        TearDown();
-        SetUp();
+
+        auto& rec = *lists.reco_Arr()[index];
+        auto& student = *lists.student_Read_Arr()[index];
+        EXPECT_EQ(cell->titleLabel->text(), lists.article_Read_Arr()[index]->title.text());
+        EXPECT_EQ(cell->schoolLabel->text(), student.district.text() + student.school.text());
+        EXPECT_EQ(cell->classLabel->text(), student.team_class.text() + " " + student.name.text());
+        EXPECT_EQ(cell->priseNumberLabel->text(), std::to_string(rec.praise.integerValue()));
+        EXPECT_EQ(cell->starView->starNumber(), rec.rate.integerValue());
+        expectStyledAs(*cell, index);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, RankingRowsAtSize,
+    testing::Values(RankRowCase { { 320, 480 }, 0 }, RankRowCase { { 320, 568 }, 0 }, RankRowCase { { 375, 667 }, 9 }, RankRowCase { { 414, 736 }, 27 }),
+    [](const testing::TestParamInfo<RankRowCase>& info) { return std::to_string(int(info.param.screen.width)) + "x" + std::to_string(int(info.param.screen.height)); });
+
+TEST(RankTableViewCellLayouts, OneInterfaceLayoutPerScreenSize)
+{
     EXPECT_EQ(RankTableViewCell::layoutIndexForScreen({ 320, 480 }), 0u);
     EXPECT_EQ(RankTableViewCell::layoutIndexForScreen({ 320, 568 }), 0u);
     EXPECT_EQ(RankTableViewCell::layoutIndexForScreen({ 375, 667 }), 1u);

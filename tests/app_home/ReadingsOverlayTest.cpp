@@ -76,112 +76,116 @@ protected:
     }
 };
 
-class ReadingsOverlayAtEverySize : public ReadingsOverlayTest, public testing::WithParamInterface<kit::Size> { };
+namespace {
+struct ReadingsRole {
+    const char* isTeacher;
+    const char* title;
+    const char* request;
+};
+const ReadingsRole readingsRoles[] = {
+    { "false", "我的朗读", "/api/results.json?student_id=4&page=1" },
+    { "true", "学生朗读", "/api/results.json?teacher_id=1&page=1" },
+};
+}
+
+class ReadingsOverlayAtEverySize : public ReadingsOverlayTest, public testing::WithParamInterface<std::tuple<kit::Size, ReadingsRole>> { };
 
 TEST_P(ReadingsOverlayAtEverySize, MenuOpensTheOwnOrTheStudentsReadingsOverTheTabs)
 {
-    const kit::Size size = GetParam();
-    struct Role {
-        const char* isTeacher;
-        const char* title;
-        const char* request;
+    const kit::Size size = std::get<0>(GetParam());
+    const ReadingsRole& role = std::get<1>(GetParam());
+    showHomeAndSettle(size, role.isTeacher);
+    const double W = size.width, H = size.height;
+    server().clearReceivedRequests();
+    // Held back a little, so that a fast reply cannot come before the first look.
+    server().setFault("/api/results.json", Fault { Fault::Kind::Delay, 0.5, 1 });
+
+    openReadingsFromMenu();
+    EXPECT_EQ(home->titleLabel->text(), role.title);
+    EXPECT_TRUE(home->searchButton->isHidden() && home->SaiButton->isHidden() && home->recommendSelectButton->isHidden());
+    EXPECT_TRUE(waitingOverlayShown());
+    EXPECT_EQ(home->hud->labelText(), "请稍候");
+    EXPECT_EQ(home->ceSTView, nullptr) << "built by the first reply";
+
+    driver().settle();
+    EXPECT_EQ(readingsRequests(), (std::vector<std::string> { role.request }));
+    EXPECT_FALSE(waitingOverlayShown());
+    EXPECT_EQ(home->hud->superview(), nullptr);
+    EXPECT_EQ(home->page1, 2);
+    ASSERT_TRUE(overlayShown());
+    EXPECT_EQ(home->ceSTView->frame(), (Rect { 0, 64, W, H - 64 }));
+    EXPECT_EQ(home->view()->subviews().back(), home->ceSTView);
+    auto& table = *home->STTableView;
+    EXPECT_EQ(table.frame(), (Rect { 0, 0, W, H - 64 }));
+    EXPECT_EQ(table.rowHeight(), H / f32(4.7728));
+    EXPECT_EQ(table.separatorStyle(), kit::TableViewCellSeparatorStyle::None);
+    EXPECT_EQ(table.backgroundColor(), AddColor::readBgColor());
+    ASSERT_EQ(table.numberOfRowsInSection(0), 10) << "a whole first page";
+    EXPECT_EQ(home->entryLists1->size(), 10u);
+
+    // The first row as the user sees it, from the entry's records.
+    auto first = row(0);
+    ASSERT_NE(first, nullptr);
+    const auto& lists = *home->entryLists1;
+    auto& article = *lists.article_Read_Arr()[0];
+    auto& student = *lists.student_Read_Arr()[0];
+    auto& rec = *lists.reco_Arr()[0];
+    EXPECT_EQ(first->rec, lists.reco_Arr()[0]);
+    EXPECT_EQ(first->reading, lists.reading_role_Read_Arr()[0]);
+    EXPECT_EQ(first->titleLabel->text(), text(article.title));
+    EXPECT_EQ(first->feelLabel->text(), text(student.team_class) + "  " + text(student.name));
+    EXPECT_EQ(first->nicknameLabel->text(), text(student.district) + text(student.school));
+    EXPECT_EQ(first->modeLabel->text(), text(lists.reading_role_Read_Arr()[0]->name));
+    EXPECT_EQ(first->timeLabel->text(), text(rec.created_at));
+    EXPECT_EQ(first->logo->image(), kit::Image::named("icon_reader_Magenta"));
+    EXPECT_EQ(first->contentView()->backgroundColor(), AddColor::readBgColor());
+    EXPECT_EQ(first->selectionStyle(), kit::TableViewCellSelectionStyle::None);
+
+    // Row geometry, with the corrections of the screen size, stays put over layout passes.
+    const double w = first->contentView()->bounds().width(), h = first->contentView()->bounds().height();
+    EXPECT_EQ(h, H / f32(4.7728));
+    EXPECT_EQ(first->bgImageView->frame(), (Rect { w / 5, 3, 4 * w / 5 - 10, h - 6 }));
+    EXPECT_EQ(first->headerImage->frame(), (Rect { 10, 4, h - 8, h - 8 }));
+    EXPECT_EQ(first->headerImage->cornerRadius(), (h - 8) / 2);
+    EXPECT_EQ(first->titleLabel->superview(), first->bgImageView.get());
+    struct Expected {
+        double starX, starY, modeFont, timeFont, titleY;
     };
-    const Role roles[] = {
-        { "false", "我的朗读", "/api/results.json?student_id=4&page=1" },
-        { "true", "学生朗读", "/api/results.json?teacher_id=1&page=1" },
-    };
-    for (auto& role : roles) {
-        SCOPED_TRACE(testing::Message() << role.title << " " << size.width << "x" << size.height);
-        showHomeAndSettle(size, role.isTeacher);
-        const double W = size.width, H = size.height;
-        server().clearReceivedRequests();
-        // Held back a little, so that a fast reply cannot come before the first look.
-        server().setFault("/api/results.json", Fault { Fault::Kind::Delay, 0.5, 1 });
-
-        openReadingsFromMenu();
-        EXPECT_EQ(home->titleLabel->text(), role.title);
-        EXPECT_TRUE(home->searchButton->isHidden() && home->SaiButton->isHidden() && home->recommendSelectButton->isHidden());
-        EXPECT_TRUE(waitingOverlayShown());
-        EXPECT_EQ(home->hud->labelText(), "请稍候");
-        EXPECT_EQ(home->ceSTView, nullptr) << "built by the first reply";
-
-        driver().settle();
-        EXPECT_EQ(readingsRequests(), (std::vector<std::string> { role.request }));
-        EXPECT_FALSE(waitingOverlayShown());
-        EXPECT_EQ(home->hud->superview(), nullptr);
-        EXPECT_EQ(home->page1, 2);
-        ASSERT_TRUE(overlayShown());
-        EXPECT_EQ(home->ceSTView->frame(), (Rect { 0, 64, W, H - 64 }));
-        EXPECT_EQ(home->view()->subviews().back(), home->ceSTView);
-        auto& table = *home->STTableView;
-        EXPECT_EQ(table.frame(), (Rect { 0, 0, W, H - 64 }));
-        EXPECT_EQ(table.rowHeight(), H / f32(4.7728));
-        EXPECT_EQ(table.separatorStyle(), kit::TableViewCellSeparatorStyle::None);
-        EXPECT_EQ(table.backgroundColor(), AddColor::readBgColor());
-        ASSERT_EQ(table.numberOfRowsInSection(0), 10) << "a whole first page";
-        EXPECT_EQ(home->entryLists1->size(), 10u);
-
-        // The first row as the user sees it, from the entry's records.
-        auto first = row(0);
-        ASSERT_NE(first, nullptr);
-        const auto& lists = *home->entryLists1;
-        auto& article = *lists.article_Read_Arr()[0];
-        auto& student = *lists.student_Read_Arr()[0];
-        auto& rec = *lists.reco_Arr()[0];
-        EXPECT_EQ(first->rec, lists.reco_Arr()[0]);
-        EXPECT_EQ(first->reading, lists.reading_role_Read_Arr()[0]);
-        EXPECT_EQ(first->titleLabel->text(), text(article.title));
-        EXPECT_EQ(first->feelLabel->text(), text(student.team_class) + "  " + text(student.name));
-        EXPECT_EQ(first->nicknameLabel->text(), text(student.district) + text(student.school));
-        EXPECT_EQ(first->modeLabel->text(), text(lists.reading_role_Read_Arr()[0]->name));
-        EXPECT_EQ(first->timeLabel->text(), text(rec.created_at));
-        EXPECT_EQ(first->logo->image(), kit::Image::named("icon_reader_Magenta"));
-        EXPECT_EQ(first->contentView()->backgroundColor(), AddColor::readBgColor());
-        EXPECT_EQ(first->selectionStyle(), kit::TableViewCellSelectionStyle::None);
-
-        // Row geometry, with the corrections of the screen size, stays put over layout passes.
-        const double w = first->contentView()->bounds().width(), h = first->contentView()->bounds().height();
-        EXPECT_EQ(h, H / f32(4.7728));
-        EXPECT_EQ(first->bgImageView->frame(), (Rect { w / 5, 3, 4 * w / 5 - 10, h - 6 }));
-        EXPECT_EQ(first->headerImage->frame(), (Rect { 10, 4, h - 8, h - 8 }));
-        EXPECT_EQ(first->headerImage->cornerRadius(), (h - 8) / 2);
-        EXPECT_EQ(first->titleLabel->superview(), first->bgImageView.get());
-        struct Expected {
-            double starX, starY, modeFont, timeFont, titleY;
-        };
-        const double starX = w / f32(3.4) + 10, starY = h / f32(1.7), titleY = h / f32(11.9);
-        Expected expected = size == kit::Size { 320, 480 } ? Expected { starX - 7, starY - 3, 11, 12, titleY - 5 }
-            : size.width == 320                            ? Expected { starX - 7, starY, 11, 12, titleY - 5 }
-            : size.width == 375                            ? Expected { starX, starY - 4, 13, 14, titleY - 8 }
-                                                           : Expected { starX + 8, starY - 4, 15, 14, titleY - 8 };
-        for (int pass = 0; pass < 2; ++pass) {
-            EXPECT_EQ(first->starView->frame(), (Rect { expected.starX, expected.starY, 100, 20 }));
-            EXPECT_EQ(first->titleLabel->frame().y(), expected.titleY);
-            EXPECT_EQ(first->modeLabel->font().pointSize, expected.modeFont);
-            EXPECT_EQ(first->timeLabel->font().pointSize, expected.timeFont);
-            first->setNeedsLayout();
-            first->layoutIfNeeded();
-        }
-
-        long unrated = 0;
-        for (long r = 0; r < 10; ++r) {
-            auto cell = row(r);
-            if (!cell)
-                continue;
-            bool zero = text(lists.reco_Arr()[r]->rate) == "0";
-            EXPECT_EQ(cell->weiLabel->isHidden(), !zero) << r;
-            EXPECT_EQ(cell->starView->isHidden(), zero) << r;
-            unrated += zero;
-        }
-        EXPECT_GT(unrated, 0) << "an unrated reading is on screen";
-        writeScreenshot(std::string("readings-") + (role.isTeacher == std::string("true") ? "teacher-" : "student-") + std::to_string(int(W)) + "x"
-            + std::to_string(int(H)) + ".png");
-        TearDown();
-        SetUp();
+    const double starX = w / f32(3.4) + 10, starY = h / f32(1.7), titleY = h / f32(11.9);
+    Expected expected = size == kit::Size { 320, 480 } ? Expected { starX - 7, starY - 3, 11, 12, titleY - 5 }
+        : size.width == 320                            ? Expected { starX - 7, starY, 11, 12, titleY - 5 }
+        : size.width == 375                            ? Expected { starX, starY - 4, 13, 14, titleY - 8 }
+                                                       : Expected { starX + 8, starY - 4, 15, 14, titleY - 8 };
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(first->starView->frame(), (Rect { expected.starX, expected.starY, 100, 20 }));
+        EXPECT_EQ(first->titleLabel->frame().y(), expected.titleY);
+        EXPECT_EQ(first->modeLabel->font().pointSize, expected.modeFont);
+        EXPECT_EQ(first->timeLabel->font().pointSize, expected.timeFont);
+        first->setNeedsLayout();
+        first->layoutIfNeeded();
     }
+
+    long unrated = 0;
+    for (long r = 0; r < 10; ++r) {
+        auto cell = row(r);
+        if (!cell)
+            continue;
+        bool zero = text(lists.reco_Arr()[r]->rate) == "0";
+        EXPECT_EQ(cell->weiLabel->isHidden(), !zero) << r;
+        EXPECT_EQ(cell->starView->isHidden(), zero) << r;
+        unrated += zero;
+    }
+    EXPECT_GT(unrated, 0) << "an unrated reading is on screen";
+    writeScreenshot(std::string("readings-") + (role.isTeacher == std::string("true") ? "teacher-" : "student-") + std::to_string(int(W)) + "x"
+        + std::to_string(int(H)) + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(PhoneSizes, ReadingsOverlayAtEverySize, testing::ValuesIn(kit::Screen::phoneSizes), tamsola::test::screenSizeName);
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, ReadingsOverlayAtEverySize, testing::Combine(testing::ValuesIn(kit::Screen::phoneSizes), testing::ValuesIn(readingsRoles)),
+    [](const testing::TestParamInfo<std::tuple<kit::Size, ReadingsRole>>& info) {
+        const kit::Size size = std::get<0>(info.param);
+        return std::string(std::get<1>(info.param).isTeacher == std::string("true") ? "Teacher_" : "Student_") + std::to_string(int(size.width)) + "x"
+            + std::to_string(int(size.height));
+    });
 
 TEST_F(ReadingsOverlayTest, UnratedMarkAndStarsFollowTheRate)
 {
@@ -346,86 +350,90 @@ TEST_F(ReadingsOverlayTest, FirstItemHidesTheOverlayAndReopeningWaitsForTheNewFi
     EXPECT_EQ(home->titleLabel->text(), "学生朗读");
 }
 
-TEST_F(ReadingsOverlayTest, PraiseAndRatingReloadTheFirstPageWithoutAWaitingOverlay)
+class ReadingsReloadNotice : public ReadingsOverlayTest, public testing::WithParamInterface<const char*> { };
+
+TEST_P(ReadingsReloadNotice, ReloadsTheFirstPageWithoutAWaitingOverlay)
 {
-    for (const char* name : { notification::praisedFromMyReadings, notification::rated }) {
-        SCOPED_TRACE(name);
-        showHomeAndSettle({ 320, 568 }, "true");
-        ASSERT_TRUE(driver().tap("推荐朗读"));
-        driver().wait(1);
-        ASSERT_FALSE(home->searchButton->isHidden());
-        server().clearReceivedRequests();
-        auto hud = home->hud;
+    const char* name = GetParam();
+    showHomeAndSettle({ 320, 568 }, "true");
+    ASSERT_TRUE(driver().tap("推荐朗读"));
+    driver().wait(1);
+    ASSERT_FALSE(home->searchButton->isHidden());
+    server().clearReceivedRequests();
+    auto hud = home->hud;
 
-        // A rating saved on a reading of another list: the overlay comes up over the tab, with
-        // the title and the bar buttons as they were.
-        kit::NotificationCenter::defaultCenter().post(name);
-        EXPECT_EQ(home->hud, hud);
-        driver().settle();
-        EXPECT_EQ(readingsRequests(), (std::vector<std::string> { "/api/results.json?teacher_id=1&page=1" }));
-        EXPECT_TRUE(overlayShown());
-        EXPECT_EQ(home->titleLabel->text(), "Tamsola");
-        EXPECT_FALSE(home->searchButton->isHidden());
-        EXPECT_EQ(home->STTableView->numberOfRowsInSection(0), 10);
+    // A rating saved on a reading of another list: the overlay comes up over the tab, with
+    // the title and the bar buttons as they were.
+    kit::NotificationCenter::defaultCenter().post(name);
+    EXPECT_EQ(home->hud, hud);
+    driver().settle();
+    EXPECT_EQ(readingsRequests(), (std::vector<std::string> { "/api/results.json?teacher_id=1&page=1" }));
+    EXPECT_TRUE(overlayShown());
+    EXPECT_EQ(home->titleLabel->text(), "Tamsola");
+    EXPECT_FALSE(home->searchButton->isHidden());
+    EXPECT_EQ(home->STTableView->numberOfRowsInSection(0), 10);
 
-        // Hidden again by the menu, the next one brings it back with fresh rows.
-        kit::NotificationCenter::defaultCenter().post(notification::hideMyReadings);
-        ASSERT_FALSE(overlayShown());
-        kit::NotificationCenter::defaultCenter().post(name);
-        driver().settle();
-        EXPECT_EQ(readingsRequests().size(), 1u);
-        EXPECT_TRUE(overlayShown());
-        TearDown();
-        SetUp();
-    }
+    // Hidden again by the menu, the next one brings it back with fresh rows.
+    kit::NotificationCenter::defaultCenter().post(notification::hideMyReadings);
+    ASSERT_FALSE(overlayShown());
+    kit::NotificationCenter::defaultCenter().post(name);
+    driver().settle();
+    EXPECT_EQ(readingsRequests().size(), 1u);
+    EXPECT_TRUE(overlayShown());
 }
 
-TEST_F(ReadingsOverlayTest, FailedAndOddRepliesNeverLeaveTheWaitingOverlayUp)
+// A praise of one of the readings, and a rating saved on any reading.
+INSTANTIATE_TEST_SUITE_P(PraiseAndRating, ReadingsReloadNotice, testing::Values(notification::praisedFromMyReadings, notification::rated),
+    [](const testing::TestParamInfo<const char*>& info) { return std::string(info.index == 0 ? "Praise" : "Rating"); });
+
+namespace {
+struct OddReplyCase {
+    const char* name;
+    const char* isTeacher;
+    Fault::Kind fault;
+    bool visitedBefore;
+    bool shown;
+    size_t rows;
+};
+}
+
+class ReadingsOddReply : public ReadingsOverlayTest, public testing::WithParamInterface<OddReplyCase> { };
+
+TEST_P(ReadingsOddReply, NeverLeavesTheWaitingOverlayUp)
 {
-    struct Case {
-        const char* name;
-        const char* isTeacher;
-        Fault::Kind fault;
-        bool visitedBefore;
-        bool shown;
-        size_t rows;
-    };
-    const Case cases[] = {
-        { "a role that is neither teacher nor student asks nothing", "admin", Fault::Kind::ServerError, false, false, 0 },
-        { "a missing role asks nothing", "", Fault::Kind::ServerError, false, false, 0 },
-        { "a failure with nothing kept leaves the list as it was", "false", Fault::Kind::DropConnection, false, false, 0 },
-        { "a failure replays the kept reply", "false", Fault::Kind::ServerError, true, true, 10 },
-        { "an HTML reply holds no entries", "false", Fault::Kind::HtmlBody, false, true, 0 },
-        { "an object for a list holds no entries", "true", Fault::Kind::ObjectForArray, true, true, 0 },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        showHomeAndSettle({ 375, 667 }, c.isTeacher);
-        auto& center = kit::NotificationCenter::defaultCenter();
-        if (c.visitedBefore) {
-            center.post(notification::requestMyReadings);
-            driver().settle();
-            ASSERT_TRUE(overlayShown());
-            center.post(notification::hideMyReadings);
-        }
-        server().setFault("/api/results.json", Fault { c.fault });
-        server().clearReceivedRequests();
+    auto& c = GetParam();
+    showHomeAndSettle({ 375, 667 }, c.isTeacher);
+    auto& center = kit::NotificationCenter::defaultCenter();
+    if (c.visitedBefore) {
         center.post(notification::requestMyReadings);
-        center.post(notification::changeTitleToReadings);
         driver().settle();
-        EXPECT_FALSE(waitingOverlayShown());
-        bool asks = c.isTeacher == std::string("true") || c.isTeacher == std::string("false");
-        EXPECT_EQ(!readingsRequests().empty(), asks);
-        EXPECT_EQ(overlayShown(), c.shown);
-        EXPECT_EQ(home->entryLists1->size(), c.rows);
-        if (c.shown) {
-            EXPECT_EQ(home->page1, 2);
-            EXPECT_EQ(home->STTableView->numberOfRowsInSection(0), long(c.rows));
-        }
-        TearDown();
-        SetUp();
+        ASSERT_TRUE(overlayShown());
+        center.post(notification::hideMyReadings);
+    }
+    server().setFault("/api/results.json", Fault { c.fault });
+    server().clearReceivedRequests();
+    center.post(notification::requestMyReadings);
+    center.post(notification::changeTitleToReadings);
+    driver().settle();
+    EXPECT_FALSE(waitingOverlayShown());
+    bool asks = c.isTeacher == std::string("true") || c.isTeacher == std::string("false");
+    EXPECT_EQ(!readingsRequests().empty(), asks);
+    EXPECT_EQ(overlayShown(), c.shown);
+    EXPECT_EQ(home->entryLists1->size(), c.rows);
+    if (c.shown) {
+        EXPECT_EQ(home->page1, 2);
+        EXPECT_EQ(home->STTableView->numberOfRowsInSection(0), long(c.rows));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FailedAndOddReplies, ReadingsOddReply,
+    testing::Values(OddReplyCase { "RoleNeitherTeacherNorStudentAsksNothing", "admin", Fault::Kind::ServerError, false, false, 0 },
+        OddReplyCase { "MissingRoleAsksNothing", "", Fault::Kind::ServerError, false, false, 0 },
+        OddReplyCase { "FailureWithNothingKeptLeavesTheListAsItWas", "false", Fault::Kind::DropConnection, false, false, 0 },
+        OddReplyCase { "FailureReplaysTheKeptReply", "false", Fault::Kind::ServerError, true, true, 10 },
+        OddReplyCase { "HtmlReplyHoldsNoEntries", "false", Fault::Kind::HtmlBody, false, true, 0 },
+        OddReplyCase { "ObjectForAListHoldsNoEntries", "true", Fault::Kind::ObjectForArray, true, true, 0 }),
+    [](const testing::TestParamInfo<OddReplyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReadingsOverlayTest, UserIdGoesIntoEveryListAddressAsADecimalInteger)
 {

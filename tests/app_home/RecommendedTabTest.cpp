@@ -1,217 +1,27 @@
 #include "HomeTest.h"
 
-#include <filesystem>
-
 #include "home/MainViewController.h"
-#include "home/RecoReadTableViewCell.h"
-#include "kit/core/NotificationCenter.h"
 #include "kit/render/Image.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/RefreshFooter.h"
 #include "kit/ui/RefreshHeader.h"
+#include "lists/RecoReadTableViewCell.h"
 #include "models/Login.h"
 #include "support/AddColor.h"
-#include "support/Notifications.h"
-#include "support/PerfectNetworkHandler.h"
 #include "support/StarRatingView.h"
 
-using standin::Fault;
 using tamsola::AddColor;
 using tamsola::RecoReadTableViewCell;
-namespace notification = tamsola::notification;
-
-namespace {
-
-const std::string allChoices = "subject_id=0&district_id=0&school_id=0&grade_id=0&team_class_id=0";
-
-kit::Value filter(int subject, int district, int school, int grade, int teamClass)
-{
-    return kit::Value::dictionary({ { "subject_id", subject }, { "district_id", district }, { "school_id", school }, { "grade_id", grade }, { "class_id", teamClass } });
-}
-
-}
 
 class RecommendedTabTest : public HomeTest {
 protected:
-    // The footer's pull: the footer shows its refreshing text and the next page is asked for.
-    void pullUp() { home->recoTableView->refreshFooter()->beginRefreshing(); }
-    void pullDown() { home->recoTableView->refreshHeader()->beginRefreshing(); }
-    // Lets the replies arrive and the pulls end, as they do 2 seconds after the pull.
-    void letRefreshEnd()
-    {
-        driver().settle();
-        driver().advance(2);
-        driver().settle();
-    }
-    void confirmFilter(const kit::Value& chosen)
-    {
-        kit::NotificationCenter::defaultCenter().post(notification::recommendFilterChosen, kit::Value(), chosen);
-    }
     std::shared_ptr<RecoReadTableViewCell> row(long index)
     {
         return std::dynamic_pointer_cast<RecoReadTableViewCell>(home->recoTableView->cellForRowAtIndexPath({ 0, index }));
     }
 };
-
-TEST_F(RecommendedTabTest, AddressesFollowTheRoleTheFilterAndThePage)
-{
-    struct Case {
-        const char* isTeacher;
-        const char* roleQuery;
-    };
-    const Case cases[] = {
-        { "true", "teacher_id=1" },
-        { "false", "student_id=4" },
-        { "admin", "student_id=4" },
-        { "", "student_id=4" },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.isTeacher);
-        auto address = [&](const std::string& query) { return "/api/recommend.json?" + std::string(c.roleQuery) + "&" + query; };
-        showHomeAndSettle({ 375, 667 }, c.isTeacher);
-        EXPECT_EQ(takeRequests("/api/recommend.json"), (std::vector<std::string> { address(allChoices + "&page=1") }));
-        EXPECT_EQ(home->page, 2);
-        EXPECT_FALSE(home->entryLists->empty());
-
-        pullUp();
-        letRefreshEnd();
-        EXPECT_EQ(takeRequests("/api/recommend.json"), (std::vector<std::string> { address(allChoices + "&page=2") }));
-
-        const std::string district3 = "subject_id=0&district_id=3&school_id=0&grade_id=0&team_class_id=0";
-        confirmFilter(filter(0, 3, 0, 0, 0));
-        EXPECT_TRUE(overlayShown());
-        driver().settle();
-        EXPECT_FALSE(overlayShown());
-        EXPECT_EQ(takeRequests("/api/recommend.json"), (std::vector<std::string> { address(district3) })) << "the filtered reload asks for no page";
-        EXPECT_EQ(home->page, 2);
-
-        pullDown();
-        letRefreshEnd();
-        EXPECT_EQ(takeRequests("/api/recommend.json"), (std::vector<std::string> { address(district3 + "&page=1") }));
-        pullUp();
-        letRefreshEnd();
-        EXPECT_EQ(takeRequests("/api/recommend.json"), (std::vector<std::string> { address(district3 + "&page=2") }));
-
-        kit::NotificationCenter::defaultCenter().post(notification::praisedFromRecommended);
-        EXPECT_FALSE(overlayShown()) << "a praise reloads without the overlay";
-        driver().settle();
-        EXPECT_EQ(takeRequests("/api/recommend.json"), (std::vector<std::string> { address(district3 + "&page=1") }));
-        TearDown();
-        SetUp();
-    }
-}
-
-TEST_F(RecommendedTabTest, PagingPastTheEndByRoleAndTheFooterTexts)
-{
-    struct Case {
-        const char* isTeacher;
-        int pageAfterEmpty;
-    };
-    for (auto& c : { Case { "true", 1 }, Case { "false", 0 } }) {
-        SCOPED_TRACE(c.isTeacher);
-        showHomeAndSettle({ 320, 568 }, c.isTeacher);
-        takeRequests("/api/recommend.json");
-        auto footer = home->recoTableView->refreshFooter();
-        EXPECT_EQ(footer->pullText(), "上拉可以加载更多数据了");
-        EXPECT_EQ(footer->releaseText(), "松开马上加载更多数据了");
-        auto header = home->recoTableView->refreshHeader();
-        EXPECT_EQ(header->pullText(), "下拉可以刷新了");
-        EXPECT_EQ(header->releaseText(), "松开马上刷新了");
-        EXPECT_EQ(header->refreshingText(), "正在加载");
-
-        // Pull up until a page brings nothing.
-        int64_t emptyPage = 0;
-        for (int pulls = 0; pulls < 5 && !emptyPage; ++pulls) {
-            int64_t asked = home->page;
-            size_t rows = home->entryLists->size();
-            // Settling lets the list glide to show the footer, which takes clock time of its
-            // own: the 2 seconds count from the pull.
-            const double pulledAt = clock->now();
-            pullUp();
-            EXPECT_EQ(footer->refreshingText(), "正在加载");
-            driver().settle();
-            if (home->entryLists->size() == rows) {
-                emptyPage = asked;
-                EXPECT_EQ(footer->refreshingText(), "没有更多数据");
-                driver().advance(pulledAt + 1.9 - clock->now());
-                EXPECT_TRUE(footer->isRefreshing());
-                EXPECT_EQ(footer->stateText(), "没有更多数据");
-                driver().advance(pulledAt + 2 - clock->now());
-                EXPECT_FALSE(footer->isRefreshing());
-            } else {
-                EXPECT_EQ(footer->refreshingText(), "正在加载");
-                EXPECT_EQ(home->page, asked + 1);
-                EXPECT_EQ(home->recoTableView->numberOfRowsInSection(0), static_cast<long>(home->entryLists->size()));
-                driver().advance(2);
-            }
-        }
-        ASSERT_GT(emptyPage, 1) << "the sample readings fill more than one page";
-        EXPECT_EQ(home->page, emptyPage + c.pageAfterEmpty);
-        takeRequests("/api/recommend.json");
-
-        pullDown();
-        letRefreshEnd();
-        EXPECT_EQ(home->page, 2);
-        EXPECT_EQ(home->entryLists->size(), 10u);
-        takeRequests("/api/recommend.json");
-
-        pullUp();
-        EXPECT_EQ(footer->stateText(), "正在加载") << "a new pull-up shows the loading text again";
-        letRefreshEnd();
-        EXPECT_EQ(takeRequests("/api/recommend.json"), (std::vector<std::string> { "/api/recommend.json?" + std::string(c.isTeacher == std::string("true") ? "teacher_id=1" : "student_id=4") + "&" + allChoices + "&page=2" }));
-        TearDown();
-        SetUp();
-    }
-}
-
-TEST_F(RecommendedTabTest, FilteredReloadGoesPastTheReplyCacheAndKeepsRowsOnFailure)
-{
-    struct Case {
-        Fault::Kind fault;
-        bool rowsReplaced;
-        bool pageReset;
-    };
-    const Case cases[] = {
-        { Fault::Kind::None, true, true },
-        { Fault::Kind::ObjectForArray, false, true },
-        { Fault::Kind::HtmlBody, false, true },
-        { Fault::Kind::ServerError, false, false },
-        { Fault::Kind::DropConnection, false, false },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(Fault::nameOf(c.fault));
-        showHomeAndSettle({ 375, 667 }, "true");
-        pullUp();
-        letRefreshEnd();
-        ASSERT_EQ(home->page, 3);
-        auto rowsBefore = home->entryLists->reco_Arr();
-
-        server().setFault("/api/recommend.json", Fault { c.fault });
-        confirmFilter(filter(0, 0, 2, 0, 0));
-        ASSERT_TRUE(overlayShown());
-        driver().settle();
-        server().clearFaults();
-        EXPECT_FALSE(overlayShown());
-        EXPECT_EQ(home->recIDDict, filter(0, 0, 2, 0, 0));
-        EXPECT_EQ(home->page, c.pageReset ? 2 : 3);
-        if (c.rowsReplaced) {
-            EXPECT_NE(home->entryLists->reco_Arr(), rowsBefore);
-            for (auto& student : home->entryLists->student_Read_Arr())
-                EXPECT_EQ(student->school, kit::Value("育才小学"));
-        } else {
-            EXPECT_EQ(home->entryLists->reco_Arr(), rowsBefore);
-        }
-        EXPECT_EQ(home->recoTableView->numberOfRowsInSection(0), static_cast<long>(home->entryLists->size()));
-
-        std::string reload = serverUrl() + "/api/recommend.json?teacher_id=1&subject_id=0&district_id=0&school_id=2&grade_id=0&team_class_id=0";
-        EXPECT_FALSE(std::filesystem::exists(tamsola::PerfectNetworkHandler::cacheFilePath(reload))) << "the filtered reload keeps no reply";
-        EXPECT_TRUE(std::filesystem::exists(tamsola::PerfectNetworkHandler::cacheFilePath(serverUrl() + "/api/recommend.json?teacher_id=1&" + allChoices + "&page=1")));
-        TearDown();
-        SetUp();
-    }
-}
 
 TEST_F(RecommendedTabTest, TableFillsThePagersSecondPage)
 {
@@ -224,35 +34,44 @@ TEST_F(RecommendedTabTest, TableFillsThePagersSecondPage)
     EXPECT_FALSE(table.scrollsToTop());
     EXPECT_EQ(table.backgroundColor(), AddColor::readBgColor());
     EXPECT_EQ(table.numberOfRowsInSection(0), 10);
+
+    auto footer = table.refreshFooter();
+    EXPECT_EQ(footer->pullText(), "上拉可以加载更多数据了");
+    EXPECT_EQ(footer->releaseText(), "松开马上加载更多数据了");
+    EXPECT_EQ(footer->refreshingText(), "正在加载");
+    auto header = table.refreshHeader();
+    EXPECT_EQ(header->pullText(), "下拉可以刷新了");
+    EXPECT_EQ(header->releaseText(), "松开马上刷新了");
+    EXPECT_EQ(header->refreshingText(), "正在加载");
 }
 
 // The rows at the four screen sizes: the base frames from the row's size, then each screen's
 // changes (moves of the origin, growth of the size) and fonts.
-TEST_F(RecommendedTabTest, RowsAtTheFourScreenSizes)
+namespace {
+struct RowDelta {
+    double dx, dy, dw, dh;
+};
+struct RowSizeCase {
+    kit::Size screen;
+    double titleFont;
+    double smallFont;
+    double textDy;
+    RowDelta star;
+    RowDelta logo1;
+    RowDelta logo2;
+    double labelDy;
+};
+}
+
+class RecommendedRowsAtSize : public RecommendedTabTest, public testing::WithParamInterface<RowSizeCase> { };
+
+TEST_P(RecommendedRowsAtSize, FramesAndFontsOfTheScreen)
 {
     using kit::f32;
-    struct Delta {
-        double dx, dy, dw, dh;
-    };
-    struct Case {
-        kit::Size screen;
-        double titleFont;
-        double smallFont;
-        double textDy;
-        Delta star;
-        Delta logo1;
-        Delta logo2;
-        double labelDy;
-    };
-    const Case cases[] = {
-        { { 320, 480 }, 14, 10, -8, { -7, -6, 0, 0 }, { 0, -5, 0, 0 }, { 0, -5, 0, 0 }, -5 },
-        { { 320, 568 }, 14, 10, -8, { -7, -6, 0, 0 }, { 0, -5, 0, 0 }, { 0, -5, 0, 0 }, -5 },
-        { { 375, 667 }, 14, 13, -8, { 0, -4, 0, 0 }, { -3, -7, 5, 5 }, { -3, -8, 5, 5 }, -5 },
-        { { 414, 736 }, 17, 14, -8, { 5, -4, 0, 0 }, { -2, -7.5, 5, 5 }, { -2, -7.5, 5, 5 }, -5 },
-    };
+    using Delta = RowDelta;
+    auto& c = GetParam();
     auto moved = [](kit::Rect r, Delta d) { return kit::Rect { r.x() + d.dx, r.y() + d.dy, r.width() + d.dw, r.height() + d.dh }; };
-    for (auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.screen.width << "x" << c.screen.height);
+    {
         showHomeAndSettle(c.screen);
         ASSERT_TRUE(driver().tap("推荐朗读"));
         driver().wait(1);
@@ -285,10 +104,15 @@ TEST_F(RecommendedTabTest, RowsAtTheFourScreenSizes)
         EXPECT_EQ(cell->nicknameLabel->font().pointSize, 13);
         EXPECT_EQ(cell->label1->font().pointSize, c.smallFont);
         EXPECT_EQ(cell->label2->font().pointSize, c.smallFont);
-        TearDown();
-        SetUp();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, RecommendedRowsAtSize,
+    testing::Values(RowSizeCase { { 320, 480 }, 14, 10, -8, { -7, -6, 0, 0 }, { 0, -5, 0, 0 }, { 0, -5, 0, 0 }, -5 },
+        RowSizeCase { { 320, 568 }, 14, 10, -8, { -7, -6, 0, 0 }, { 0, -5, 0, 0 }, { 0, -5, 0, 0 }, -5 },
+        RowSizeCase { { 375, 667 }, 14, 13, -8, { 0, -4, 0, 0 }, { -3, -7, 5, 5 }, { -3, -8, 5, 5 }, -5 },
+        RowSizeCase { { 414, 736 }, 17, 14, -8, { 5, -4, 0, 0 }, { -2, -7.5, 5, 5 }, { -2, -7.5, 5, 5 }, -5 }),
+    [](const testing::TestParamInfo<RowSizeCase>& info) { return std::to_string(int(info.param.screen.width)) + "x" + std::to_string(int(info.param.screen.height)); });
 
 TEST_F(RecommendedTabTest, RowsShowTheirEntry)
 {

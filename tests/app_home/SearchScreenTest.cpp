@@ -1,7 +1,7 @@
 #include "HomeTest.h"
 
+#include "api/ReadingLists.h"
 #include "home/MainViewController.h"
-#include "home/RecoReadTableViewCell.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/render/Image.h"
 #include "kit/ui/ImageView.h"
@@ -11,6 +11,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TextField.h"
+#include "lists/RecoReadTableViewCell.h"
 #include "models/Login.h"
 #include "review/RecReadInViewController.h"
 #include "search/SearchViewController.h"
@@ -159,45 +160,47 @@ TEST_P(SearchScreenAtSize, OpensWithItsOwnBarAndTheKeyboardUp)
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, SearchScreenAtSize, testing::ValuesIn(kit::Screen::phoneSizes),
     [](const testing::TestParamInfo<kit::Size>& info) { return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height)); });
 
-TEST_F(SearchScreenTest, EveryChangeAsksForTheFirstPageWithTheKeywordAsOneQueryValue)
-{
-    struct Case {
-        const char* role;
-        const char* keyword;
-        const char* escaped;
-        std::vector<int64_t> ids;
-    };
-    const Case cases[] = {
-        { "false", "山居秋暝 & 鸟鸣涧", "%E5%B1%B1%E5%B1%85%E7%A7%8B%E6%9A%9D%20%26%20%E9%B8%9F%E9%B8%A3%E6%B6%A7", { 17, 24 } },
-        { "false", "&", "%26", { 17, 24, 27 } },
-        { "false", "a=b#c+d?%", "a%3Db%23c%2Bd%3F%25", {} },
-        { "true", "&", "%26", { 17, 24, 27 } },
-        // Anything but the exact text "true" asks as a student.
-        { "", "&", "%26", { 17, 24, 27 } },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.keyword << " as " << c.role);
-        ASSERT_NO_FATAL_FAILURE(openSearch({ 375, 667 }, c.role));
-        typeAndSettle(c.keyword);
-        std::string user = std::string(c.role) == "true" ? "teacher_id=1" : "student_id=4";
-        // One request per character, in flight side by side; the one for the whole text:
-        auto targets = searchTargets();
-        EXPECT_EQ(targets.size(), kit::toUtf16(c.keyword).size());
-        std::string target = std::string(searchPath) + "?" + user + "&keyword=" + c.escaped + "&page=1";
-        EXPECT_EQ(std::count(targets.begin(), targets.end(), target), 1) << target;
-        for (auto& request : server().receivedRequests(searchPath)) {
-            if (request.target == target) {
-                EXPECT_EQ(request.queryValue("keyword"), c.keyword);
-                EXPECT_EQ(request.query.size(), 3u);
-            }
-        }
-        EXPECT_EQ(resultIds(), c.ids);
-        EXPECT_EQ(rows(), static_cast<long>(c.ids.size()));
-        EXPECT_EQ(tipShown(), c.ids.empty());
-        TearDown();
-        SetUp();
-    }
+namespace {
+struct KeywordCase {
+    const char* name;
+    const char* role;
+    const char* keyword;
+    const char* escaped;
+    std::vector<int64_t> ids;
+};
 }
+
+class SearchKeyword : public SearchScreenTest, public testing::WithParamInterface<KeywordCase> { };
+
+TEST_P(SearchKeyword, EveryChangeAsksForTheFirstPageWithTheKeywordAsOneQueryValue)
+{
+    auto& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(openSearch({ 375, 667 }, c.role));
+    typeAndSettle(c.keyword);
+    std::string user = std::string(c.role) == "true" ? "teacher_id=1" : "student_id=4";
+    // One request per character, in flight side by side; the one for the whole text:
+    auto targets = searchTargets();
+    EXPECT_EQ(targets.size(), kit::toUtf16(c.keyword).size());
+    std::string target = std::string(searchPath) + "?" + user + "&keyword=" + c.escaped + "&page=1";
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), target), 1) << target;
+    for (auto& request : server().receivedRequests(searchPath)) {
+        if (request.target == target) {
+            EXPECT_EQ(request.queryValue("keyword"), c.keyword);
+            EXPECT_EQ(request.query.size(), 3u);
+        }
+    }
+    EXPECT_EQ(resultIds(), c.ids);
+    EXPECT_EQ(rows(), static_cast<long>(c.ids.size()));
+    EXPECT_EQ(tipShown(), c.ids.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keywords, SearchKeyword,
+    testing::Values(KeywordCase { "ChineseWithAmpersand", "false", "山居秋暝 & 鸟鸣涧", "%E5%B1%B1%E5%B1%85%E7%A7%8B%E6%9A%9D%20%26%20%E9%B8%9F%E9%B8%A3%E6%B6%A7", { 17, 24 } },
+        KeywordCase { "Ampersand", "false", "&", "%26", { 17, 24, 27 } }, KeywordCase { "QueryCharacters", "false", "a=b#c+d?%", "a%3Db%23c%2Bd%3F%25", {} },
+        KeywordCase { "AsTeacher", "true", "&", "%26", { 17, 24, 27 } },
+        // Anything but the exact text "true" asks as a student.
+        KeywordCase { "WithoutRole", "", "&", "%26", { 17, 24, 27 } }),
+    [](const testing::TestParamInfo<KeywordCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SearchScreenTest, ClearingTheTextAsksWithAnEmptyKeyword)
 {
@@ -352,10 +355,10 @@ TEST_F(SearchScreenTest, AUserWithoutAWholeNumberIdSendsNoSearch)
     user->is_teacher = "false";
     for (kit::Value id : { kit::Value(), kit::Value("4a"), kit::Value(4.5) }) {
         user->idd = id;
-        EXPECT_EQ(SearchViewController::searchAddress(user.get(), "王"), std::nullopt);
+        EXPECT_EQ(tamsola::api::searchAddress(user.get(), "王", 1), std::nullopt);
     }
     user->idd = 4.0;
-    EXPECT_EQ(SearchViewController::searchAddress(user.get(), "王", 3), tamsola::Settings::serverUrl() + std::string(searchPath) + "?student_id=4&keyword=%E7%8E%8B&page=3");
+    EXPECT_EQ(tamsola::api::searchAddress(user.get(), "王", 3), tamsola::Settings::serverUrl() + std::string(searchPath) + "?student_id=4&keyword=%E7%8E%8B&page=3");
 }
 
 TEST_F(SearchScreenTest, ATappedResultOpensItsDetailPageWhosePraiseSearchesAgain)

@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "home/ReadBookCollectionViewCell.h"
-#include "home/RecoReadTableViewCell.h"
 #include "home/StudentReadTableViewCell.h"
 #include "kit/ui/ImageView.h"
+#include "lists/RecoReadTableViewCell.h"
 #include "models/Login.h"
 #include "models/Slider.h"
 

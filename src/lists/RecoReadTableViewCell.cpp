@@ -1,4 +1,4 @@
-#include "home/RecoReadTableViewCell.h"
+#include "lists/RecoReadTableViewCell.h"
 
 #include <optional>
 
