@@ -1,5 +1,6 @@
 #include "kit/store/UserDefaults.h"
 
+#include "kit/core/Log.h"
 #include "kit/store/FileWriteQueue.h"
 #include "kit/store/Files.h"
 #include "kit/store/Paths.h"
@@ -46,6 +47,7 @@ UserDefaults::UserDefaults(std::string domain, std::string preferencesFolder)
 UserDefaults::~UserDefaults()
 {
     std::lock_guard lock(m_mutex);
+    // A failed write has been logged; nobody is left to tell.
     if (m_dirty)
         (void)writeLocked();
 }
@@ -55,6 +57,7 @@ void UserDefaults::rebind(std::string domain, std::string preferencesFolder)
     std::lock_guard lock(m_mutex);
     if (domain == m_domain && preferencesFolder == m_folder)
         return;
+    // A failed write has been logged; the caller asked for the other domain, not for this one.
     if (m_dirty)
         (void)writeLocked();
     m_domain = std::move(domain);
@@ -130,13 +133,20 @@ void UserDefaults::removePersistentDomain()
 
 bool UserDefaults::writeLocked()
 {
-    // Only the last folder is made: a home that has gone away is not brought back.
-    if (!Files::isDirectory(m_folder))
-        (void)Files::createDirectory(m_folder, Files::Intermediates::No);
+    // Only the last folder is made: a home that has gone away is not brought back. Without the
+    // folder the write below fails and says so.
+    if (!Files::isDirectory(m_folder) && !Files::createDirectory(m_folder, Files::Intermediates::No))
+        log("user defaults: cannot make the folder %@", m_folder);
+    std::string path = filePathLocked();
     auto text = PropertyList::xml(m_values);
-    if (!text)
+    if (!text) {
+        log("user defaults: %@ not written, its values are no property list", path);
         return false;
-    FileWriteQueue::shared().writeAtomically(filePathLocked(), std::move(*text));
+    }
+    FileWriteQueue::shared().writeAtomically(path, std::move(*text), [path](bool written) {
+        if (!written)
+            log("user defaults: cannot write %@", path);
+    });
     m_dirty = false;
     return true;
 }
