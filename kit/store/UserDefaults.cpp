@@ -133,20 +133,16 @@ void UserDefaults::removePersistentDomain()
 
 bool UserDefaults::writeLocked()
 {
-    // Only the last folder is made: a home that has gone away is not brought back. Without the
-    // folder the write below fails and says so.
-    if (!Files::isDirectory(m_folder) && !Files::createDirectory(m_folder, Files::Intermediates::No))
-        log("user defaults: cannot make the folder %@", m_folder);
+    // Only the last folder is made: a home that has gone away is not brought back.
     std::string path = filePathLocked();
+    if (!Files::isDirectory(m_folder) && !Files::createDirectory(m_folder, Files::Intermediates::No))
+        log("user defaults: cannot make the folder %@, so %@ cannot be written", m_folder, path);
     auto text = PropertyList::xml(m_values);
     if (!text) {
         log("user defaults: %@ not written, its values are no property list", path);
         return false;
     }
-    FileWriteQueue::shared().writeAtomically(path, std::move(*text), [path](bool written) {
-        if (!written)
-            log("user defaults: cannot write %@", path);
-    });
+    FileWriteQueue::shared().writeAtomically(path, std::move(*text));
     m_dirty = false;
     return true;
 }

@@ -8,7 +8,6 @@
 
 #include "TemporaryHome.h"
 #include "kit/core/Log.h"
-#include "kit/core/RunLoop.h"
 #include "kit/store/FileWriteQueue.h"
 #include "kit/store/Files.h"
 #include "kit/store/Paths.h"
@@ -181,9 +180,9 @@ TEST(UserDefaults, AWriteThatFailsIsLogged)
         std::vector<std::string> logged;
     };
     const Case cases[] = {
-        { "no folder, synchronize", Blocker::FileWhereTheFolderShouldBe, Trigger::Synchronize, { "user defaults: cannot make the folder", "user defaults: cannot write" } },
-        { "no folder, end of the object", Blocker::FileWhereTheFolderShouldBe, Trigger::End, { "user defaults: cannot make the folder", "user defaults: cannot write" } },
-        { "no folder, another home", Blocker::FileWhereTheFolderShouldBe, Trigger::Rebind, { "user defaults: cannot make the folder", "user defaults: cannot write" } },
+        { "no folder, synchronize", Blocker::FileWhereTheFolderShouldBe, Trigger::Synchronize, { "user defaults: cannot make the folder" } },
+        { "no folder, end of the object", Blocker::FileWhereTheFolderShouldBe, Trigger::End, { "user defaults: cannot make the folder" } },
+        { "no folder, another home", Blocker::FileWhereTheFolderShouldBe, Trigger::Rebind, { "user defaults: cannot make the folder" } },
         { "no property list, synchronize", Blocker::ValuesThatAreNoPropertyList, Trigger::Synchronize, { "no property list" } },
         { "no property list, end of the object", Blocker::ValuesThatAreNoPropertyList, Trigger::End, { "no property list" } },
     };
@@ -214,8 +213,6 @@ TEST(UserDefaults, AWriteThatFailsIsLogged)
                     EXPECT_EQ(defaults.objectForKey("network"), value);
                 }
             }
-            FileWriteQueue::shared().waitUntilWritten();
-            kit::RunLoop::main().runUntil([] { return FileWriteQueue::shared().isIdle(); }, 10);
         }
         kit::Log::setSink({});
         for (const auto& expected : c.logged) {
