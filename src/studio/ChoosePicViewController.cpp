@@ -83,7 +83,6 @@ void ChoosePicViewController::footerRereshing1()
     collectionView->refreshFooter()->endRefreshing();
 }
 
-
 void ChoosePicViewController::data()
 {
     if (pic_id == allStylesId)
