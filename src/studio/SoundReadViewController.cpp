@@ -1,8 +1,8 @@
 #include "studio/SoundReadViewController.h"
 
-#include "api/Studio.h"
 #include <filesystem>
 
+#include "api/Studio.h"
 #include "kit/core/DateFormat.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
