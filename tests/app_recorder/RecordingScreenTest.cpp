@@ -400,6 +400,7 @@ TEST_P(TakeCannotStartTest, TheStudentIsToldAndTheScreenStaysReady)
     open();
     std::string blocked = GetParam().block(home(), SoundReadViewController::takePathAt(kit::wallTime()));
     tapView(*screen->speak);
+    writeScreenshot(std::string("recorder-take-failed-") + GetParam().name + "-375x667.png");
 
     EXPECT_EQ(visibleAlertText(), std::string("提示|") + SoundReadViewController::takeFileFailedMessage + "|确定");
     auto lines = logLines();
