@@ -1,5 +1,6 @@
 #include "kit/store/UserDefaults.h"
 
+#include "kit/core/Log.h"
 #include "kit/store/FileWriteQueue.h"
 #include "kit/store/Files.h"
 #include "kit/store/Paths.h"
@@ -46,6 +47,7 @@ UserDefaults::UserDefaults(std::string domain, std::string preferencesFolder)
 UserDefaults::~UserDefaults()
 {
     std::lock_guard lock(m_mutex);
+    // A failed write has been logged; nobody is left to tell.
     if (m_dirty)
         (void)writeLocked();
 }
@@ -55,6 +57,7 @@ void UserDefaults::rebind(std::string domain, std::string preferencesFolder)
     std::lock_guard lock(m_mutex);
     if (domain == m_domain && preferencesFolder == m_folder)
         return;
+    // A failed write has been logged; the caller asked for the other domain, not for this one.
     if (m_dirty)
         (void)writeLocked();
     m_domain = std::move(domain);
@@ -131,12 +134,15 @@ void UserDefaults::removePersistentDomain()
 bool UserDefaults::writeLocked()
 {
     // Only the last folder is made: a home that has gone away is not brought back.
-    if (!Files::isDirectory(m_folder))
-        (void)Files::createDirectory(m_folder, Files::Intermediates::No);
+    std::string path = filePathLocked();
+    if (!Files::isDirectory(m_folder) && !Files::createDirectory(m_folder, Files::Intermediates::No))
+        log("user defaults: cannot make the folder %@, so %@ cannot be written", m_folder, path);
     auto text = PropertyList::xml(m_values);
-    if (!text)
+    if (!text) {
+        log("user defaults: %@ not written, its values are no property list", path);
         return false;
-    FileWriteQueue::shared().writeAtomically(filePathLocked(), std::move(*text));
+    }
+    FileWriteQueue::shared().writeAtomically(path, std::move(*text));
     m_dirty = false;
     return true;
 }

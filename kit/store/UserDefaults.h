@@ -12,7 +12,8 @@ namespace kit {
 // "<domain>.plist" in a preferences folder. Changes live in memory until synchronize() (or the
 // end of the object) hands the file to FileWriteQueue, which writes it atomically in the
 // background, in order with every other queued write, and before the process ends; a reader of
-// the file sees the new version at once. Thread-safe.
+// the file sees the new version at once. A write that cannot be made (no folder for the file,
+// values that are no property list) is logged. Thread-safe.
 //
 // standard() is the application's own domain in the current home's Library/Preferences; it
 // follows Paths::setHome(), so tests that move the home get a fresh, separate store.

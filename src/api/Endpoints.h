@@ -74,4 +74,10 @@ inline constexpr std::array all {
 // ("a=1&b=2", already built from escaped values; empty for none).
 std::string address(const Endpoint& endpoint, std::string_view query = {}, std::string_view id = {});
 
+// The endpoint of the table that a request with this method ("GET", "POST", "PUT") and path
+// (without the base URL or the query) goes to; a "{id}" matches one or more decimal digits.
+// Null when the request goes to no endpoint of the table.
+const Endpoint* endpointFor(std::string_view method, std::string_view path);
+std::string_view methodName(Method);
+
 }

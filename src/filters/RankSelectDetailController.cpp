@@ -1,12 +1,11 @@
 #include "filters/RankSelectDetailController.h"
 
+#include "api/Choices.h"
 #include "filters/RankSelectDetailControllerDelegate.h"
-#include "kit/net/RequestManager.h"
+#include "kit/core/Log.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "models/Slider.h"
-#include "support/DecimalId.h"
-#include "support/Settings.h"
 
 namespace tamsola {
 
@@ -71,26 +70,17 @@ void RankSelectDetailController::loadClasses() { loadFromServer(listAddress()); 
 
 std::optional<std::string> RankSelectDetailController::listAddress() const
 {
-    const std::string& base = Settings::serverUrl();
     if (isRankList)
         return std::nullopt;
     if (isSubject)
-        return base + "/api/subjects.json";
+        return api::subjectsAddress();
     if (isArea)
-        return base + "/api/districts.json";
-    if (isSchool) {
-        auto district = DecimalId::text(districtID);
-        if (!district)
-            return std::nullopt;
-        return base + "/api/schools.json?district_id=" + *district;
-    }
+        return api::districtsAddress();
+    if (isSchool)
+        return api::schoolsAddress(districtID);
     if (isGrade)
-        return base + "/api/grade/grades.json";
-    auto school = DecimalId::text(schoolID);
-    auto grade = DecimalId::text(gradeID);
-    if (!school || !grade)
-        return std::nullopt;
-    return base + "/api/schools/team_classes.json?school_id=" + *school + "&grade_id=" + *grade;
+        return api::gradesAddress();
+    return api::teamClassesAddress(schoolID, gradeID);
 }
 
 void RankSelectDetailController::loadFromServer(const std::optional<std::string>& address)
@@ -98,28 +88,16 @@ void RankSelectDetailController::loadFromServer(const std::optional<std::string>
     if (!address)
         return;
     auto screen = self<RankSelectDetailController>();
-    kit::RequestManager manager;
-    manager.setResponseKind(kit::ResponseKind::Raw);
-    manager.get(
+    api::fetchChoices(
         *address,
-        [screen](const kit::RequestManager::Reply& reply) {
-            auto json = kit::RequestManager::parseJsonDocument(reply.body);
-            if (json && json->isArray()) {
-                // A choice goes on to the filter screen by its id: elements that are no object,
-                // or have no whole-number id, are no choices.
-                for (size_t i = 0; i < json->count(); ++i) {
-                    auto element = (*json)[i];
-                    if (!element.isDictionary())
-                        continue;
-                    auto record = Slider::initWithDic(element);
-                    if (DecimalId::value(record->idd))
-                        screen->dataArray.push_back(record);
-                }
+        [screen](std::optional<api::Choices> choices) {
+            if (choices) {
+                screen->dataArray.insert(screen->dataArray.end(), choices->begin(), choices->end());
                 screen->dataArray.insert(screen->dataArray.begin(), choice("全部", 0));
             }
             screen->tableView->reloadData();
         },
-        [](const kit::URLError&) {});
+        [](const kit::URLError& error) { kit::log("错误原因 : %@", error.description()); });
 }
 
 long RankSelectDetailController::numberOfRowsInSection(kit::TableView&, long)

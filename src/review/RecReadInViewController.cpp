@@ -1,12 +1,12 @@
 #include "review/RecReadInViewController.h"
 
+#include "api/Review.h"
 #include "kit/core/DateFormat.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/RunLoop.h"
 #include "kit/media/AudioSession.h"
 #include "kit/media/StreamPlayer.h"
-#include "kit/net/RequestManager.h"
 #include "kit/net/Url.h"
 #include "kit/render/Image.h"
 #include "kit/share/ShareClient.h"
@@ -96,22 +96,6 @@ std::string RecReadInViewController::shareText(const Login* reader, const std::s
             text += textOf(*part);
     }
     return text + "\n" + address;
-}
-
-std::optional<kit::Value> RecReadInViewController::praiseFields(const kit::Value& isTeacher, const kit::Value& userId, const kit::Value& entryId)
-{
-    std::string userField;
-    if (saysText(isTeacher, "true"))
-        userField = "teacher_id";
-    else if (saysText(isTeacher, "false"))
-        userField = "student_id";
-    if (userField.empty() || userId.isNil())
-        return std::nullopt;
-    auto fields = kit::Value::dictionary();
-    fields.set(userField, userId);
-    if (!entryId.isNil())
-        fields.set("read_aloud_id", entryId);
-    return fields;
 }
 
 namespace {
@@ -478,18 +462,13 @@ void RecReadInViewController::certainButtonClickWithScore(const kit::Value& scor
         showNotice("提示", "请选择评分");
         return;
     }
-    auto entry = entryIdText(fieldOf(rec, &Login::idd));
-    if (!entry)
-        return;
-    auto fields = kit::Value::dictionary();
-    fields.set("rate", score);
-    if (!idd.isNil())
-        fields.set("teacher_id", idd);
     auto page = self<RecReadInViewController>();
-    kit::RequestManager().put(
-        Settings::serverUrl() + "/api/results/" + *entry + ".json", fields,
-        [page, score](const kit::RequestManager::Reply&) { page->ratingDidSucceed(score); },
-        [page](const kit::URLError&) { page->showNotice("提示", "评分失败, 请检查网络"); });
+    bool sent = api::rate(
+        fieldOf(rec, &Login::idd), score, idd,
+        [page, score] { page->ratingDidSucceed(score); },
+        [page] { page->showNotice("提示", "评分失败, 请检查网络"); });
+    if (!sent)
+        kit::log("评分未发送: 作品编号不是整数");
 }
 
 void RecReadInViewController::ratingDidSucceed(const kit::Value& score)
@@ -506,7 +485,7 @@ void RecReadInViewController::ratingDidSucceed(const kit::Value& score)
 
 void RecReadInViewController::praiseButtonAction(kit::View*)
 {
-    auto fields = praiseFields(is_teacher, idd, fieldOf(rec, &Login::idd));
+    auto fields = api::praiseFields(is_teacher, idd, fieldOf(rec, &Login::idd));
     if (!fields) {
         kit::log("点赞未发送: 没有用户编号或角色不明");
         return;
@@ -515,13 +494,13 @@ void RecReadInViewController::praiseButtonAction(kit::View*)
     auto button = praiseButton;
     button->setUserInteractionEnabled(false);
     auto page = self<RecReadInViewController>();
-    kit::RequestManager().post(
-        Settings::serverUrl() + "/api/praise.json", *fields,
-        [page](const kit::RequestManager::Reply&) {
+    api::praise(
+        *fields,
+        [page] {
             kit::log("点赞成功");
             page->praiseDidSucceed();
         },
-        [button](const kit::URLError&) {
+        [button] {
             kit::log("点赞失败");
             button->setUserInteractionEnabled(true);
         });

@@ -81,10 +81,6 @@ public:
     static std::string shareAddress(const kit::Value& entryId);
     // District, school, grade, class and name run together, a line break, the share address.
     static std::string shareText(const Login* student, const std::string& address);
-    // The praise request's fields by role ("teacher_id" or "student_id", then "read_aloud_id"),
-    // up to the first absent value; none when the role is neither "true" nor "false" or the
-    // user's id is absent, as such a praise would count for nobody.
-    static std::optional<kit::Value> praiseFields(const kit::Value& isTeacher, const kit::Value& userId, const kit::Value& entryId);
     // The comment's font size for its length in UTF-16 units, on a screen.
     static double feelFontSize(size_t length, Screen);
 

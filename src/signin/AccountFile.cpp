@@ -1,5 +1,6 @@
 #include "signin/AccountFile.h"
 
+#include "kit/core/Log.h"
 #include "kit/store/Files.h"
 #include "kit/store/Paths.h"
 #include "kit/store/PropertyList.h"
@@ -24,7 +25,8 @@ bool AccountFile::write(const kit::Value& udDic, const std::string& password)
 {
     if (!kit::PropertyList::writeFile(udDic, path()))
         return false;
-    kit::SecureStore::shared()->setSecret(passwordService, udDic["username"].description(), password);
+    if (!kit::SecureStore::shared()->setSecret(passwordService, udDic["username"].description(), password))
+        kit::log("保存密码失败 : %@", passwordService);
     return true;
 }
 
@@ -37,7 +39,8 @@ void AccountFile::remove()
 {
     if (auto contents = read())
         kit::SecureStore::shared()->removeSecret(passwordService, (*contents)["username"].description());
-    kit::Files::remove(path());
+    if (!kit::Files::remove(path()) && kit::Files::exists(path()))
+        kit::log("删除账户文件失败 : %@", path());
 }
 
 }

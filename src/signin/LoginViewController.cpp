@@ -1,11 +1,10 @@
 #include "signin/LoginViewController.h"
 
+#include "api/Account.h"
 #include "home/MainViewController.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
-#include "kit/net/RequestManager.h"
 #include "kit/net/URLConnection.h"
-#include "kit/net/Url.h"
 #include "kit/render/Image.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
@@ -22,18 +21,8 @@
 #include "signin/ChooseUsernameView.h"
 #include "signin/RememberedAccounts.h"
 #include "support/AddColor.h"
-#include "support/Settings.h"
 
 namespace tamsola {
-
-namespace {
-
-bool hasValue(const kit::Value& reply, const char* key)
-{
-    return reply.contains(key) && !reply[key].isNil();
-}
-
-}
 
 LoginViewController::~LoginViewController() = default;
 
@@ -142,13 +131,9 @@ void LoginViewController::telnetButtonAction()
 
     m_sentUserName = username->text();
     m_sentPassword = password->text();
-    kit::URLRequest request(kit::format("%@/api/login.json", Settings::serverUrl()), 15);
-    request.httpMethod = "POST";
-    request.httpBody = "user_id=" + kit::net::escapeComponent(m_sentUserName) + "&password=" + kit::net::escapeComponent(m_sentPassword);
-    request.setValueForHTTPHeaderField("application/x-www-form-urlencoded", "Content-Type");
     m_signingIn = true;
     auto me = self<LoginViewController>();
-    connection = kit::URLConnection::connectionWithRequest(request, me);
+    connection = kit::URLConnection::connectionWithRequest(api::loginRequest(m_sentUserName, m_sentPassword), me);
     kit::log("已经发送请求");
 }
 
@@ -164,13 +149,13 @@ void LoginViewController::didReceiveData(kit::URLConnection&, std::string_view d
 
 void LoginViewController::connectionDidFinishLoading(kit::URLConnection&)
 {
-    auto reply = kit::RequestManager::parseJsonDocument(responseData).value_or(kit::Value());
-    kit::log("%@", reply);
-    if (!reply.isDictionary() || reply.contains("text") || !hasValue(reply, "id") || !hasValue(reply, "name") || !hasValue(reply, "is_teacher")) {
+    auto reply = api::loginReply(responseData);
+    kit::log("%@", reply.json);
+    if (!reply.signedIn) {
         signInFailed("用户名或密码错误");
         return;
     }
-    signedIn(reply);
+    signedIn(reply.json);
 }
 
 void LoginViewController::didFailWithError(kit::URLConnection&, const kit::URLError&)
@@ -199,7 +184,10 @@ void LoginViewController::signedIn(const kit::Value& reply)
         { "name", reply["name"] },
         { "is_teacher", reply["is_teacher"] },
     });
-    (void)AccountFile::write(udDic, m_sentPassword);
+    // Neither failure stops the sign-in: without the account file the next launch asks again,
+    // and the remembered accounts log their own failure.
+    if (!AccountFile::write(udDic, m_sentPassword))
+        kit::log("写入账户文件失败 : %@", AccountFile::path());
     (void)RememberedAccounts::insert(m_sentUserName, m_sentPassword);
     m_sentPassword.clear();
     connection = nullptr;

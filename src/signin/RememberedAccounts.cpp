@@ -23,7 +23,8 @@ bool RememberedAccounts::insert(const std::string& userName, const std::string& 
         return false;
     }
     kit::log("插入数据成功");
-    kit::SecureStore::shared()->setSecret(passwordService, userName, password);
+    if (!kit::SecureStore::shared()->setSecret(passwordService, userName, password))
+        kit::log("保存密码失败 : %@", passwordService);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "studio/ChooseModeViewController.h"
 
+#include "api/Studio.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/media/SoundFile.h"
@@ -22,7 +23,6 @@
 #include "support/KTDownLoad.h"
 #include "support/Notifications.h"
 #include "support/PerfectNetworkHandler.h"
-#include "support/Settings.h"
 
 namespace tamsola {
 
@@ -60,7 +60,7 @@ void ChooseModeViewController::viewDidLoad()
 void ChooseModeViewController::data()
 {
     auto weak = weakSelf<ChooseModeViewController>();
-    PerfectNetworkHandler::getDataWithUrl(kit::format("%@/api/reading_roles.json", Settings::serverUrl()), [weak](const kit::Value& reply) {
+    PerfectNetworkHandler::getDataWithUrl(api::readingRolesAddress(), [weak](const kit::Value& reply) {
         auto self = weak.lock();
         if (!self)
             return;

@@ -1,5 +1,7 @@
 #include "studio/ChooseMusicViewController.h"
 
+#include "api/Studio.h"
+#include "kit/core/Log.h"
 #include "kit/media/AudioSession.h"
 #include "kit/media/StreamPlayer.h"
 #include "kit/net/Url.h"
@@ -65,10 +67,13 @@ void ChooseMusicViewController::data()
 {
     if (music_id == allStylesId)
         music_id.reset();
-    std::string url = music_id ? kit::format("%@/api/musics.json?music_style_id=%@", Settings::serverUrl(), *music_id)
-                               : kit::format("%@/api/musics.json", Settings::serverUrl());
+    auto address = api::musicsAddress(music_id);
+    if (!address) {
+        kit::log("音乐未请求: 风格编号不是整数");
+        return;
+    }
     auto screen = self<ChooseMusicViewController>();
-    PerfectNetworkHandler::getDataWithUrl(url, [screen](const kit::Value& reply) {
+    PerfectNetworkHandler::getDataWithUrl(*address, [screen](const kit::Value& reply) {
         screen->musicArr = musicFromReply(reply);
         screen->tableView->reloadData();
     });
@@ -76,7 +81,7 @@ void ChooseMusicViewController::data()
 
 std::string ChooseMusicViewController::stylesAddress() const
 {
-    return kit::format("%@/api/music_styles.json", Settings::serverUrl());
+    return api::musicStylesAddress();
 }
 
 void ChooseMusicViewController::setStyle(std::string id, std::string name)

@@ -27,7 +27,7 @@ class ChooseMusicViewController : public StylePickerViewController,
 public:
     static constexpr double rowHeight = 60;
 
-    // The music list of the current style ("%@/api/musics.json[?music_style_id=%@]").
+    // The music list of the current style (every style while none is chosen).
     void data() override;
     void next() override;
 

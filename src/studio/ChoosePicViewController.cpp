@@ -1,5 +1,7 @@
 #include "studio/ChoosePicViewController.h"
 
+#include "api/Studio.h"
+#include "kit/core/Log.h"
 #include "kit/net/Url.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
@@ -81,19 +83,17 @@ void ChoosePicViewController::footerRereshing1()
     collectionView->refreshFooter()->endRefreshing();
 }
 
-std::string ChoosePicViewController::pageUrl(long number) const
-{
-    if (pic_id)
-        return kit::format("%@/api/photo.json?background_imgs_style_id=%@&page=%ld", Settings::serverUrl(), *pic_id, number);
-    return kit::format("%@/api/photo.json?page=%ld", Settings::serverUrl(), number);
-}
-
 void ChoosePicViewController::data()
 {
     if (pic_id == allStylesId)
         pic_id.reset();
+    auto address = api::photoAddress(pic_id, 1);
+    if (!address) {
+        kit::log("图片未请求: 风格编号不是整数");
+        return;
+    }
     auto screen = self<ChoosePicViewController>();
-    PerfectNetworkHandler::getDataWithUrl(pageUrl(1), [screen](const kit::Value& reply) {
+    PerfectNetworkHandler::getDataWithUrl(*address, [screen](const kit::Value& reply) {
         screen->picArr = PickerParts::itemsWithIds(reply);
         screen->page = 2;
         screen->reloadGrid();
@@ -104,8 +104,13 @@ void ChoosePicViewController::data1()
 {
     if (pic_id == allStylesId)
         pic_id.reset();
+    auto address = api::photoAddress(pic_id, page);
+    if (!address) {
+        kit::log("图片未请求: 风格编号不是整数");
+        return;
+    }
     auto screen = self<ChoosePicViewController>();
-    PerfectNetworkHandler::getDataWithUrl(pageUrl(page), [screen](const kit::Value& reply) {
+    PerfectNetworkHandler::getDataWithUrl(*address, [screen](const kit::Value& reply) {
         for (auto& picture : PickerParts::itemsWithIds(reply))
             screen->picArr.push_back(picture);
         screen->page += 1;
@@ -123,7 +128,7 @@ void ChoosePicViewController::reloadGrid()
 
 std::string ChoosePicViewController::stylesAddress() const
 {
-    return kit::format("%@/api/photo_styles.json", Settings::serverUrl());
+    return api::photoStylesAddress();
 }
 
 void ChoosePicViewController::setStyle(std::string id, std::string name)

@@ -54,7 +54,6 @@ protected:
     void setStyle(std::string id, std::string name) override;
 
 private:
-    std::string pageUrl(long number) const;
     // Reloads the grid; a reload leaves no tile selected.
     void reloadGrid();
 };

@@ -1,9 +1,9 @@
 #include "studio/SoundReadViewController.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
+#include "api/Studio.h"
 #include "kit/core/DateFormat.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
@@ -11,8 +11,6 @@
 #include "kit/media/AudioPlayer.h"
 #include "kit/media/AudioRecorder.h"
 #include "kit/media/AudioSession.h"
-#include "kit/net/RequestManager.h"
-#include "kit/net/URLError.h"
 #include "kit/net/Url.h"
 #include "kit/render/Image.h"
 #include "kit/store/Paths.h"
@@ -31,7 +29,6 @@
 #include "support/ChangeFrame.h"
 #include "support/ImageButtonView.h"
 #include "support/Screen.h"
-#include "support/Settings.h"
 #include "support/TouchView.h"
 
 namespace tamsola {
@@ -41,27 +38,6 @@ using kit::f32;
 namespace {
 
 constexpr double contentFontSize = 20;
-
-// Fields looked up in order; the list ends at the first absent value.
-kit::Value fieldsUntilFirstAbsent(const std::vector<std::pair<std::string, kit::Value>>& lookups)
-{
-    auto fields = kit::Value::dictionary();
-    for (auto& [name, value] : lookups) {
-        if (value.isNil())
-            break;
-        fields.set(name, value);
-    }
-    return fields;
-}
-
-bool isReadableFile(const std::string& path)
-{
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error))
-        return false;
-    std::ifstream file(path, std::ios::binary);
-    return file.good();
-}
 
 }
 
@@ -93,28 +69,6 @@ std::string SoundReadViewController::takePathAt(double unixSeconds)
 std::string SoundReadViewController::uploadFileNameAt(double unixSeconds)
 {
     return kit::formatDate(unixSeconds, "yyyy-MM-dd HH:mm:ss +0000", kit::TimeZone::Utc) + ".wav";
-}
-
-kit::Value SoundReadViewController::uploadFields(const kit::Value& dic, const std::string& takePath)
-{
-    return fieldsUntilFirstAbsent({
-        { "music_id", dic["music_id"] },
-        { "student_id", dic["student_id"] },
-        { "article_id", dic["article_id"] },
-        { "background_img_id", dic["background_img_id"] },
-        { "reading_role_id", dic["reading_role_id"] },
-        { "file_url", takePath.empty() ? kit::Value() : kit::Value(takePath) },
-    });
-}
-
-kit::Value SoundReadViewController::commentFields(const kit::Value& dic, const kit::Value& readAloudId, const std::string& comment)
-{
-    return fieldsUntilFirstAbsent({
-        { "article_id", dic["article_id"] },
-        { "student_id", dic["student_id"] },
-        { "read_aloud_id", readAloudId },
-        { "comment", kit::Value(comment) },
-    });
 }
 
 void SoundReadViewController::viewDidLoad()
@@ -236,24 +190,27 @@ void SoundReadViewController::speakButtonAction(kit::View*)
         bgAudio->play();
     auto& session = kit::AudioSession::sharedInstance();
     session.setCategory(kit::AudioSession::Category::Playback);
-    std::error_code ignored;
-    std::filesystem::create_directory(takeFolder(), ignored);
+    // A folder that is there already is no failure.
+    std::error_code folderError;
+    std::filesystem::create_directory(takeFolder(), folderError);
+    if (folderError)
+        kit::log("创建录音文件夹失败 : %@, 原因%@", takeFolder(), folderError.message());
     std::string takePath = takePathAt(kit::wallTime());
 
-    if (!recFlag)
-        startTake(takePath);
-    else
+    if (recFlag) {
         stopTake();
+    } else {
+        auto failure = folderError ? std::optional(TakeFailure::NoFile) : startTake(takePath);
+        if (failure) {
+            takeDidNotStart(*failure);
+            return;
+        }
+    }
     recFlag = !recFlag;
 }
 
-void SoundReadViewController::startTake(const std::string& takePath)
+std::optional<SoundReadViewController::TakeFailure> SoundReadViewController::startTake(const std::string& takePath)
 {
-    showStartOverlay();
-    auto& session = kit::AudioSession::sharedInstance();
-    session.setCategory(kit::AudioSession::Category::PlayAndRecord);
-    if (!isHeadphone())
-        session.overrideOutputToSpeaker(true);
     kit::AudioRecorderSettings settings;
     settings.sampleRate = 22050.0;
     settings.channels = 2;
@@ -261,10 +218,32 @@ void SoundReadViewController::startTake(const std::string& takePath)
     settings.isBigEndian = false;
     settings.isFloat = false;
     recorder = std::make_shared<kit::AudioRecorder>(takePath, settings);
-    recorder->prepareToRecord();
-    recorder->record();
+    if (!recorder->prepareToRecord()) {
+        kit::log("录音文件无法创建 : %@", takePath);
+        return TakeFailure::NoFile;
+    }
+    auto& session = kit::AudioSession::sharedInstance();
+    session.setCategory(kit::AudioSession::Category::PlayAndRecord);
+    if (!isHeadphone())
+        session.overrideOutputToSpeaker(true);
+    if (!recorder->record()) {
+        kit::log("录音无法开始 : %@", takePath);
+        return TakeFailure::NoMicrophone;
+    }
+    showStartOverlay();
     recFilePath = takePath;
     speak->myImageView->setImageNamed("iconfont-tingzhi-2");
+    return std::nullopt;
+}
+
+void SoundReadViewController::takeDidNotStart(TakeFailure failure)
+{
+    // Nothing is being recorded: the screen stays ready for another try, without the music.
+    if (bgAudio) {
+        bgAudio->stop();
+        bgAudio->setVolume(0);
+    }
+    showNotice(failure == TakeFailure::NoFile ? takeFileFailedMessage : takeMicrophoneFailedMessage);
 }
 
 void SoundReadViewController::stopTake()
@@ -507,39 +486,19 @@ void SoundReadViewController::startUpload()
     isupload = true;
 
     auto me = self<SoundReadViewController>();
-    if (!isReadableFile(recFilePath)) {
-        // A take that cannot be read is never sent without its file: the upload fails as a
-        // failed request does, after this turn of the run loop.
-        kit::RunLoop::main().post([me, reason = kit::URLError(kit::URLError::Code::FileNotReadable, recFilePath).description()] {
-            me->uploadDidFail(reason);
-        });
-        return;
-    }
-
-    kit::RequestManager::FilePart file;
-    file.name = "file_url";
-    file.path = recFilePath;
-    file.fileName = uploadFileNameAt(kit::wallTime());
-    file.mimeType = "application/octet-stream";
-    kit::RequestManager().postMultipart(
-        Settings::serverUrl() + "/api/results.json", uploadFields(uploadDic, recFilePath), { file },
-        [me](const kit::RequestManager::Reply& reply) { me->uploadDidSucceed(reply.json); },
-        [me](const kit::URLError& error) { me->uploadDidFail(error.description()); });
+    api::upload(
+        uploadDic, recFilePath, uploadFileNameAt(kit::wallTime()),
+        [me](const kit::Value& readAloudId) { me->uploadDidSucceed(readAloudId); },
+        [me](const std::string& reason) { me->uploadDidFail(reason); });
 }
 
-void SoundReadViewController::uploadDidSucceed(const kit::Value& reply)
+void SoundReadViewController::uploadDidSucceed(const kit::Value& readAloudId)
 {
-    // A reply that is no JSON object says nothing of a stored reading: it counts as a failure.
-    // An object is the server's yes, with or without the reading's id; without it the comment
-    // goes with the fields before it.
-    if (!reply.isDictionary()) {
-        uploadDidFail(kit::URLError(kit::URLError::Code::CannotParseResponse, "the reply is no JSON object").description());
-        return;
-    }
+    // Without the reading's id the comment goes with the fields before it.
     kit::log("上传成功");
     if (uploadHud)
         uploadHud->hide(kit::Animated::Yes);
-    read_aloud_id = reply["read_aloud_id"];
+    read_aloud_id = readAloudId;
     auto uploaded = kit::make<kit::AlertView>("提示", "上传成功,请发布你的朗读感言吧", weakSelf<SoundReadViewController>(), "确定");
     uploaded->setTag(uploadedAlertTag);
     uploaded->show();
@@ -606,9 +565,9 @@ void SoundReadViewController::comButtonAction()
         return;
     }
     auto me = self<SoundReadViewController>();
-    kit::RequestManager().post(
-        Settings::serverUrl() + "/api/article_rates.json", commentFields(uploadDic, read_aloud_id, text),
-        [me](const kit::RequestManager::Reply&) {
+    api::comment(
+        uploadDic, read_aloud_id, text,
+        [me] {
             kit::log("提交成功");
             me->showNotice("提交成功");
             if (me->comTextView) {
@@ -617,7 +576,7 @@ void SoundReadViewController::comButtonAction()
             }
             me->goHome();
         },
-        [me](const kit::URLError&) {
+        [me] {
             kit::log("提交失败");
             me->showNotice("提交失败, 请检测网络");
         });

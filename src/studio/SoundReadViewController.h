@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/core/ObserverToken.h"
@@ -51,6 +52,10 @@ public:
     static constexpr double panelSlideSeconds = 0.2;
     static constexpr size_t commentLimit = 50;
     static constexpr int uploadedAlertTag = 100;
+    // The notices of a take that cannot start: its file cannot be made (nor the take folder), or
+    // the microphone cannot be opened.
+    static constexpr const char* takeFileFailedMessage = "录音失败, 无法创建录音文件";
+    static constexpr const char* takeMicrophoneFailedMessage = "录音失败, 请检查麦克风";
 
     void setMusicPath(std::string path) { musicPath = std::move(path); }
     void setFinallDic(kit::Value dic) { finallDic = std::move(dic); }
@@ -68,12 +73,6 @@ public:
     static constexpr uintmax_t takeFrameBytes = 2;
     // The file name of an upload made at unixSeconds: "yyyy-MM-dd HH:mm:ss +0000.wav" in UTC.
     static std::string uploadFileNameAt(double unixSeconds);
-    // The text fields of the upload: uploadDic's "music_id", "student_id", "article_id",
-    // "background_img_id", "reading_role_id", then "file_url" = the take's path, up to the first
-    // absent value.
-    static kit::Value uploadFields(const kit::Value& uploadDic, const std::string& takePath);
-    // The fields of the comment, built the same way.
-    static kit::Value commentFields(const kit::Value& uploadDic, const kit::Value& readAloudId, const std::string& comment);
 
     // Recording.
     void volumeButtonAction(kit::View* sender);
@@ -152,12 +151,18 @@ private:
     void createFooter();
     void createReviewPanel();
     void adjustReviewPanelForScreen();
-    void startTake(const std::string& takePath);
+    enum class TakeFailure {
+        NoFile,
+        NoMicrophone,
+    };
+    // Starts recording a take; none when it started.
+    std::optional<TakeFailure> startTake(const std::string& takePath);
+    void takeDidNotStart(TakeFailure);
     void stopTake();
     void showStartOverlay();
     void slideReviewPanel(bool in);
     void startUpload();
-    void uploadDidSucceed(const kit::Value& reply);
+    void uploadDidSucceed(const kit::Value& readAloudId);
     void uploadDidFail(const std::string& reason);
     void openCommentEditor();
     void goHome();

@@ -341,27 +341,87 @@ TEST_F(RecorderTest, PlaybackFollowsTheTakeOnTheManualClock)
     EXPECT_FALSE(screen->timer.isActive());
 }
 
-TEST_F(RecorderTest, MissingMusicOrTakeFolderStillLeadsToReview)
+TEST_F(RecorderTest, MissingMusicStillLeadsToReview)
 {
     std::filesystem::remove(musicPath);
-    std::filesystem::create_directories(home() + "/Library/Caches");
-    // A file where the take folder should be: nothing can be recorded.
-    {
-        std::ofstream(home() + "/Library/Caches/Rec") << "x";
-    }
     open();
     tapView(*screen->speak);
     EXPECT_EQ(screen->bgAudio, nullptr);
+    EXPECT_TRUE(screen->recFlag);
     driver->advance(2.1);
     tapView(*screen->speak);
     driver->settle();
     ASSERT_NE(screen->footerImageView, nullptr);
     EXPECT_FALSE(screen->blockView->isHidden());
+    EXPECT_TRUE(std::filesystem::exists(screen->recFilePath));
+
+    // A take gone from the folder: playing finds no file, and the control still toggles.
+    std::filesystem::remove(screen->recFilePath);
     tapView(*screen->playButton);
     EXPECT_EQ(screen->audio, nullptr);
     EXPECT_EQ(screen->playButton->backgroundImage(), kit::Image::named("icon_stop"));
     tapView(*screen->playButton);
     EXPECT_EQ(screen->playButton->backgroundImage(), kit::Image::named("icon_start"));
+}
+
+// A take whose file cannot be made: the student is told, nothing is recorded, the music stops
+// and the screen stays ready; once the cause has gone, the next tap records.
+struct UnrecordableTake {
+    const char* name;
+    // Puts something in the take's way before the tap; the path it made, for the cleanup.
+    std::string (*block)(const std::string& home, const std::string& takePath);
+    const char* logged;
+};
+
+class TakeCannotStartTest : public RecorderTest,
+                            public testing::WithParamInterface<UnrecordableTake> {
+};
+
+INSTANTIATE_TEST_SUITE_P(Causes, TakeCannotStartTest,
+    testing::Values(
+        UnrecordableTake { "FileWhereTheTakeFolderShouldBe",
+            [](const std::string& home, const std::string&) {
+                std::filesystem::create_directories(home + "/Library/Caches");
+                std::string folder = home + "/Library/Caches/Rec";
+                std::ofstream(folder) << "x";
+                return folder;
+            },
+            "创建录音文件夹失败" },
+        UnrecordableTake { "FolderWhereTheTakeFileShouldBe",
+            [](const std::string&, const std::string& takePath) {
+                std::filesystem::create_directories(takePath);
+                return takePath;
+            },
+            "录音文件无法创建" }),
+    [](const testing::TestParamInfo<UnrecordableTake>& info) { return std::string(info.param.name); });
+
+TEST_P(TakeCannotStartTest, TheStudentIsToldAndTheScreenStaysReady)
+{
+    open();
+    std::string blocked = GetParam().block(home(), SoundReadViewController::takePathAt(kit::wallTime()));
+    tapView(*screen->speak);
+    writeScreenshot(std::string("recorder-take-failed-") + GetParam().name + "-375x667.png");
+
+    EXPECT_EQ(visibleAlertText(), std::string("提示|") + SoundReadViewController::takeFileFailedMessage + "|确定");
+    auto lines = logLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.find(GetParam().logged) != std::string::npos; }))
+        << GetParam().logged;
+    EXPECT_FALSE(screen->recFlag);
+    EXPECT_TRUE(shows(*screen->speak->myImageView, "icon_microphone_2"));
+    EXPECT_FALSE(driver->expect("开始录音"));
+    ASSERT_NE(screen->bgAudio, nullptr);
+    EXPECT_FALSE(screen->bgAudio->isPlaying());
+    EXPECT_TRUE(screen->recFilePath.empty());
+    tapAlertButton("确定");
+    EXPECT_EQ(screen->footerImageView, nullptr);
+
+    std::filesystem::remove_all(blocked);
+    driver->advance(1);
+    feedRamp(22050 * 2);
+    recordTake(2.5);
+    EXPECT_EQ(visibleAlertText(), "");
+    ASSERT_NE(screen->footerImageView, nullptr);
+    EXPECT_TRUE(readWav(screen->recFilePath).opened);
 }
 
 TEST_F(RecorderTest, AlertsOfTheFooterAndTheConsent)

@@ -7,6 +7,7 @@
 
 #include <ctime>
 
+#include "api/Studio.h"
 #include "kit/core/DateFormat.h"
 #include "kit/render/TextLayout.h"
 #include "kit/ui/AlertView.h"
@@ -168,8 +169,8 @@ TEST_F(UploadTest, FieldsEndAtTheFirstAbsentValue)
     auto dic = kit::Value::dictionary();
     dic.set("article_id", 1);
     dic.set("student_id", 4);
-    EXPECT_EQ(SoundReadViewController::commentFields(dic, kit::Value(), "好").keys(), (std::vector<std::string> { "article_id", "student_id" }));
-    EXPECT_EQ(SoundReadViewController::commentFields(dic, kit::Value(9), "好").keys(), (std::vector<std::string> { "article_id", "comment", "read_aloud_id", "student_id" }));
+    EXPECT_EQ(tamsola::api::commentFields(dic, kit::Value(), "好").keys(), (std::vector<std::string> { "article_id", "student_id" }));
+    EXPECT_EQ(tamsola::api::commentFields(dic, kit::Value(9), "好").keys(), (std::vector<std::string> { "article_id", "comment", "read_aloud_id", "student_id" }));
 }
 
 TEST_F(UploadTest, FailedUploadsLeaveThePanelAndTheSameTakeGoesAgain)

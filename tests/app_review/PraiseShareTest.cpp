@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include "api/Review.h"
 #include "app/AppDelegate.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/net/Url.h"
@@ -182,7 +183,7 @@ TEST_F(PraiseShareTest, PraiseOfNobodyIsNotSent)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.isTeacher.description() + " " + c.userId.description() + " " + c.entryId.description());
-        auto fields = RecReadInViewController::praiseFields(c.isTeacher, c.userId, c.entryId);
+        auto fields = tamsola::api::praiseFields(c.isTeacher, c.userId, c.entryId);
         ASSERT_EQ(fields.has_value(), c.fields.has_value());
         if (fields) {
             EXPECT_EQ(*fields, *c.fields);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <optional>
 
 #include "TemporaryHome.h"
+#include "kit/core/Log.h"
 #include "kit/store/FileWriteQueue.h"
 #include "kit/store/Files.h"
 #include "kit/store/Paths.h"
@@ -155,6 +158,68 @@ TEST(UserDefaults, QueuedWritesLandWhenTheProcessExits)
     ASSERT_TRUE(file);
     EXPECT_EQ((*file)["network"], Value("1"));
     EXPECT_EQ((*file)["name"], Value("李白"));
+}
+
+// A write that cannot be made is logged, whether it was asked for by synchronize, by the end of
+// the object or by a move to another home; the values stay readable in memory.
+TEST(UserDefaults, AWriteThatFailsIsLogged)
+{
+    enum class Blocker {
+        FileWhereTheFolderShouldBe,
+        ValuesThatAreNoPropertyList,
+    };
+    enum class Trigger {
+        Synchronize,
+        End,
+        Rebind,
+    };
+    struct Case {
+        const char* name;
+        Blocker blocker;
+        Trigger trigger;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        { "no folder, synchronize", Blocker::FileWhereTheFolderShouldBe, Trigger::Synchronize, { "user defaults: cannot make the folder" } },
+        { "no folder, end of the object", Blocker::FileWhereTheFolderShouldBe, Trigger::End, { "user defaults: cannot make the folder" } },
+        { "no folder, another home", Blocker::FileWhereTheFolderShouldBe, Trigger::Rebind, { "user defaults: cannot make the folder" } },
+        { "no property list, synchronize", Blocker::ValuesThatAreNoPropertyList, Trigger::Synchronize, { "no property list" } },
+        { "no property list, end of the object", Blocker::ValuesThatAreNoPropertyList, Trigger::End, { "no property list" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines;
+        std::mutex linesMutex;
+        kit::Log::setSink([&](const std::string& line) {
+            std::lock_guard lock(linesMutex);
+            lines.push_back(line);
+        });
+        {
+            TemporaryHome home;
+            if (c.blocker == Blocker::FileWhereTheFolderShouldBe) {
+                EXPECT_TRUE(Files::createDirectory(Paths::library(), Files::Intermediates::Yes));
+                EXPECT_TRUE(Files::writeAtomically(Paths::preferences(), "x"));
+            }
+            Value value = c.blocker == Blocker::ValuesThatAreNoPropertyList ? Value::array({ Value("1"), Value() }) : Value("1");
+            if (c.trigger == Trigger::Rebind) {
+                UserDefaults::standard().setObject(value, "network");
+                TemporaryHome other;
+                (void)UserDefaults::standard();
+            } else {
+                UserDefaults defaults(domain, Paths::preferences());
+                defaults.setObject(value, "network");
+                if (c.trigger == Trigger::Synchronize) {
+                    EXPECT_EQ(defaults.synchronize(), c.blocker != Blocker::ValuesThatAreNoPropertyList);
+                    EXPECT_EQ(defaults.objectForKey("network"), value);
+                }
+            }
+        }
+        kit::Log::setSink({});
+        for (const auto& expected : c.logged) {
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(expected) != std::string::npos; }))
+                << expected;
+        }
+    }
 }
 
 TEST(UserDefaults, StandardFollowsTheHomeFolder)

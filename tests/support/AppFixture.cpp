@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "api/Endpoints.h"
 #include "app/AppDelegate.h"
 #include "kit/core/Log.h"
 #include "kit/core/NotificationCenter.h"
@@ -203,6 +204,13 @@ void AppFixture::type(const std::string& text)
 void AppFixture::TearDown()
 {
     settle(5);
+    // Whatever the application asked of the reading server's API went to an endpoint of the
+    // table the stand-in server is checked against.
+    for (const auto& request : server().receivedRequests()) {
+        if (request.path.starts_with("/api/")) {
+            EXPECT_NE(tamsola::api::endpointFor(request.method, request.path), nullptr) << request.method << " " << request.target;
+        }
+    }
     kit::FileWriteQueue::shared().waitUntilWritten();
     kit::net::cancelAll();
     m_app.reset();
