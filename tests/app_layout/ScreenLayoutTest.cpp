@@ -1,0 +1,133 @@
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kit/core/Geometry.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
+#include "support/AppFixture.h"
+#include "support/LayoutInvariants.h"
+
+using tamsola::test::LayoutAllowance;
+using Kind = tamsola::test::LayoutAllowance::Kind;
+
+namespace {
+
+const bool fontsPinned = [] {
+    setenv("FONTCONFIG_FILE", TAMSOLA_SOURCE_DIR "/resources/fonts.conf", 0);
+    return true;
+}();
+
+// One screen as a user reaches it: the role signed in from the account file ("" for nobody,
+// who meets the sign-in screen), the steps from the first screen in the driver's words, and what
+// the screen shows on purpose that the layout checks would otherwise report.
+struct ScreenCase {
+    const char* name;
+    const char* role;
+    std::vector<std::string> steps;
+    std::vector<LayoutAllowance> allowed;
+};
+
+const std::vector<std::string> toMusicPicker = { "tap \"静夜思\"", "wait 1", "tap \"开始\\n朗读\"", "wait 1", "settle" };
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::vector<std::string> toPicturePicker = toMusicPicker + std::vector<std::string> { "tap \"春江花月\"", "settle", "tap \"下一步\"", "wait 1", "settle" };
+const std::vector<std::string> toModePicker = toPicturePicker + std::vector<std::string> { "tap-at 70 170", "settle", "tap \"下一步\"", "wait 1", "settle" };
+const std::vector<std::string> toRecording
+    = toModePicker + std::vector<std::string> { "tap \"独自朗读\"", "tap \"开始阅读\"", "settle", "wait 1", "settle", "tap \"同意\"", "wait 1" };
+
+// What several screens share.
+const LayoutAllowance barButtons { Kind::OutsideParent, "^TouchView in View$",
+    "the search and filter buttons of the home bar are 44 points square 5 points down a 44-point bar, the last one 5 points past its right edge" };
+const LayoutAllowance iconAndCaption { Kind::OutsideParent, "^(ImageView|Label \"[^\"]*\") in ImageButtonView$",
+    "an icon with its caption keeps the icon 10 points down and the caption under a 40-point square control" };
+const LayoutAllowance coverBelowRow { Kind::OutsideParent, "^ImageView in View$",
+    "the round cover of a reading card is as high as the row less 8 points, 4 points down: it reaches 1 point below the row" };
+const LayoutAllowance timePastCard { Kind::OutsideParent, "^Label \"[0-9: -]+\" in ImageView$",
+    "the upload time of a reading card is placed by the width of the row, inside the card, which does not clip: it runs past the card's right edge" };
+const LayoutAllowance timeCutAtScreenEdge { Kind::TextCut, "^Label \"[0-9: -]+\" in ImageView$",
+    "for the same reason the end of the upload time is cut by the screen's right edge at every size (a defect a user sees, kept as the cell's "
+    "frames give it)" };
+const LayoutAllowance menuCaptions { Kind::OutsideParent, "^Label \"[^\"]*\" in View$", "the side menu's captions lie under their items" };
+const LayoutAllowance allChip { Kind::OutsideParent, "^Label \"全部\" in CircleButton$",
+    "the first style chip's caption is 90 points wide from 25 points into a 100-point chip; the short text is centred within the chip" };
+const LayoutAllowance timeOverRateCaption { Kind::TextsOverlap, "^\"  [0-9: -]+\" over \"(评分|未评分)\"$",
+    "on 320-point-wide screens the footer's upload time, 130 points in, runs under the rate button's caption" };
+
+const ScreenCase screens[] = {
+    { "SignIn", "", {}, {} },
+    { "Articles", "false", {}, {} },
+    { "Recommended", "false", { "tap \"推荐朗读\"", "settle", "wait 1" }, { barButtons, coverBelowRow } },
+    { "Rankings", "false", { "tap \"排行榜\"", "settle", "wait 1" },
+        { barButtons,
+            { Kind::TextCut, "^Label \"黄鹤楼送孟浩然之广陵\" in View$", "the rank cell's title has a fixed width: a long title ends in an ellipsis on 320-point-wide screens" } } },
+    { "SideMenu", "false", { "tap-at 22 42", "wait 1" }, { menuCaptions } },
+    { "MyReadings", "false", { "tap-at 22 42", "wait 1", "tap-image icon_recommendation", "settle", "wait 1" }, { timePastCard, timeCutAtScreenEdge } },
+    { "StudentsReadings", "true", { "tap-at 22 42", "wait 1", "tap-image icon_recommendation", "settle", "wait 1" }, { timePastCard, timeCutAtScreenEdge } },
+    { "Search", "false", { "tap \"推荐朗读\"", "wait 1", "tap-image icon_search", "wait 1", "type \"& 鸟鸣涧\"", "settle", "tap-at 10 300", "wait 1" },
+        { iconAndCaption, timeOverRateCaption } },
+    { "RankingFilter", "false", { "tap \"排行榜\"", "settle", "tap-image icon_shaixuan", "wait 1", "settle" }, {} },
+    { "RecommendedFilter", "true", { "tap \"推荐朗读\"", "settle", "tap-image icon_shaixuan", "wait 1", "settle" }, {} },
+    { "ArticlePage", "false", { "tap \"静夜思\"", "wait 1" }, {} },
+    { "MusicPicker", "false", toMusicPicker, { allChip } },
+    { "PicturePicker", "false", toPicturePicker, { allChip } },
+    { "ModePicker", "false", toModePicker, {} },
+    { "Recording", "false", toRecording, {} },
+    { "RecordingReview", "false", toRecording + std::vector<std::string> { "tap-image icon_microphone_2", "wait 3", "tap-image iconfont-tingzhi-2", "wait 1" },
+        { iconAndCaption } },
+    { "DetailPageTeacher", "true", { "tap \"推荐朗读\"", "settle", "tap \"悯农--李绅\"", "settle", "wait 1" }, { iconAndCaption, timeOverRateCaption } },
+    { "RatingSheet", "true", { "tap \"推荐朗读\"", "settle", "tap \"悯农--李绅\"", "settle", "wait 1", "tap-image iconfont-shixinxingxing", "wait 1" },
+        { iconAndCaption, timeOverRateCaption } },
+    { "DetailPageStudent", "false", { "tap \"推荐朗读\"", "settle", "tap \"悯农--李绅\"", "settle", "wait 1" }, { iconAndCaption, timeOverRateCaption } },
+};
+
+void PrintTo(const ScreenCase& screen, std::ostream* out)
+{
+    *out << screen.name;
+}
+
+std::string sizeName(kit::Size size)
+{
+    return std::to_string(int(size.width)) + "x" + std::to_string(int(size.height));
+}
+
+}
+
+// Every screen at every phone size, reached by taps against the stand-in server: each view
+// inside its parent or clipped by it, no two texts over each other and every label's text whole,
+// unless the screen's table says why it is meant so.
+class ScreenLayoutTest : public AppFixture, public testing::WithParamInterface<std::tuple<ScreenCase, kit::Size>> { };
+
+TEST_P(ScreenLayoutTest, ViewsInsideTextsApartAndWhole)
+{
+    const auto& [screen, size] = GetParam();
+    if (*screen.role)
+        writeSampleAccount(screen.role);
+    launch(size);
+    ASSERT_TRUE(settle());
+    for (const auto& step : screen.steps) {
+        std::string error;
+        ASSERT_TRUE(driver().runLine(step, error)) << step << ": " << error;
+    }
+    ASSERT_TRUE(settle());
+    driver().advance(3);
+    writeScreenshot(std::string("layout-") + screen.name + "-" + sizeName(size) + ".png");
+    ASSERT_NE(driver().window(), nullptr);
+    auto violations = tamsola::test::layoutViolations(*driver().window(), screen.allowed);
+    for (auto& violation : violations)
+        ADD_FAILURE() << violation;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenLayoutTest, testing::Combine(testing::ValuesIn(screens), testing::ValuesIn(kit::Screen::phoneSizes)),
+    [](const testing::TestParamInfo<ScreenLayoutTest::ParamType>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + sizeName(std::get<1>(info.param));
+    });
