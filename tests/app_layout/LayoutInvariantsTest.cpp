@@ -99,6 +99,22 @@ const Case cases[] = {
             root.addSubview(label({ 20, 20, 200, 30 }, "李白"));
         },
         {} },
+    { "TextPartlyUnderAnOpaqueView",
+        [](kit::View& root) {
+            root.addSubview(label({ 10, 10, 200, 30 }, "静夜思李白"));
+            auto sheet = box({ 40, 0, 280, 100 }, kit::Color::white());
+            sheet->addSubview(label({ 10, 10, 200, 30 }, "请为这次朗读评分"));
+            root.addSubview(sheet);
+        },
+        {} },
+    { "TextOverThePartInSight",
+        [](kit::View& root) {
+            root.addSubview(label({ 10, 10, 200, 30 }, "静夜思李白"));
+            auto sheet = box({ 40, 0, 280, 100 }, kit::Color::white());
+            sheet->addSubview(label({ -20, 10, 200, 30 }, "请为这次朗读评分"));
+            root.addSubview(sheet);
+        },
+        { "outside its parent: Label \"请为这次朗读评分\" in View", "texts overlap: \"静夜思李白\" over \"请为这次朗读评分\"" } },
     { "TextUnderATranslucentView",
         [](kit::View& root) {
             root.addSubview(label({ 10, 10, 200, 30 }, "静夜思"));

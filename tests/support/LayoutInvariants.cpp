@@ -176,22 +176,44 @@ bool isAncestor(const kit::View* ancestor, const kit::View* view)
     return false;
 }
 
-// The part of a view that hides what lies under it, in window coordinates.
-// A rounded view hides what lies within its bounds less the corners: its bounds narrowed by the
-// radius, or lowered by it.
-bool hides(const kit::View& view, const kit::Rect& visible, const kit::Rect& rect)
+// What is left of a rectangle once an opaque one lies over it: the rectangle cut back from the
+// side the opaque one covers (only a whole side can be cut off and leave one rectangle).
+kit::Rect uncovered(kit::Rect rect, const kit::Rect& over)
+{
+    if (over.isEmpty() || !over.intersects(rect))
+        return rect;
+    if (covers(over, rect))
+        return {};
+    bool fullHeight = over.minY() <= rect.minY() + tolerance && over.maxY() >= rect.maxY() - tolerance;
+    bool fullWidth = over.minX() <= rect.minX() + tolerance && over.maxX() >= rect.maxX() - tolerance;
+    if (fullHeight && over.minX() <= rect.minX() + tolerance)
+        return { over.maxX(), rect.y(), rect.maxX() - over.maxX(), rect.height() };
+    if (fullHeight && over.maxX() >= rect.maxX() - tolerance)
+        return { rect.x(), rect.y(), over.minX() - rect.minX(), rect.height() };
+    if (fullWidth && over.minY() <= rect.minY() + tolerance)
+        return { rect.x(), over.maxY(), rect.width(), rect.maxY() - over.maxY() };
+    if (fullWidth && over.maxY() >= rect.maxY() - tolerance)
+        return { rect.x(), rect.y(), rect.width(), over.minY() - rect.minY() };
+    return rect;
+}
+
+// What of `rect` a view drawn over it leaves in sight. An opaque view hides what lies under its
+// bounds; a rounded one all but its corners (its bounds narrowed by the radius, or lowered by
+// it); an opaque picture hides what lies under it.
+kit::Rect leftInSight(const kit::View& view, const kit::Rect& visible, kit::Rect rect)
 {
     for (const kit::View* v = &view; v; v = v->superview()) {
         if (v->alpha() < 1)
-            return false;
+            return rect;
     }
     if (view.backgroundColor().alpha >= 1) {
         double r = view.cornerRadius();
-        return covers(visible.insetBy(r, 0), rect) || covers(visible.insetBy(0, r), rect);
+        rect = uncovered(rect, visible.insetBy(r, 0));
+        return uncovered(rect, visible.insetBy(0, r));
     }
     if (kit::Rect content = view.opaqueContentRect(); !content.isEmpty())
-        return covers(inWindow(view, content).intersection(visible), rect);
-    return false;
+        return uncovered(rect, inWindow(view, content).intersection(visible));
+    return rect;
 }
 
 }
@@ -234,12 +256,11 @@ std::vector<LayoutFinding> layoutFindings(kit::View& root)
         kit::Rect rect = inWindow(*label, textRect(*label)).intersection(painted[i].visible);
         if (rect.isEmpty())
             continue;
-        bool hidden = false;
-        for (size_t j = i + 1; j < painted.size() && !hidden; ++j) {
+        for (size_t j = i + 1; j < painted.size() && !rect.isEmpty(); ++j) {
             if (!isAncestor(painted[i].view, painted[j].view))
-                hidden = hides(*painted[j].view, painted[j].visible, rect);
+                rect = leftInSight(*painted[j].view, painted[j].visible, rect);
         }
-        if (!hidden)
+        if (!rect.isEmpty())
             texts.push_back({ i, label, rect });
     }
     for (size_t a = 0; a < texts.size(); ++a) {
