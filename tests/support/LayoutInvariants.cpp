@@ -252,7 +252,7 @@ std::vector<LayoutFinding> layoutFindings(kit::View& root)
         if (!label || label->text().empty())
             continue;
         if (std::string cut = textCut(*label); !cut.empty())
-            findings.push_back({ LayoutAllowance::Kind::TextCut, describeView(*label) + " in " + describeView(*label->superview()), cut });
+            findings.push_back({ LayoutAllowance::Kind::TextCut, describeView(*label) + (label->superview() ? " in " + describeView(*label->superview()) : ""), cut });
         kit::Rect rect = inWindow(*label, textRect(*label)).intersection(painted[i].visible);
         if (rect.isEmpty())
             continue;
