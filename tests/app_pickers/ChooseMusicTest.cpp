@@ -70,44 +70,16 @@ protected:
 
 class ChooseMusicAtEverySize : public ChooseMusicTest, public testing::WithParamInterface<kit::Size> { };
 
-TEST_P(ChooseMusicAtEverySize, LaysOutTheScreenOnEveryPhoneSize)
+TEST_P(ChooseMusicAtEverySize, LaysOutTheListOnEveryPhoneSize)
 {
     const kit::Size screen = GetParam();
     launch(screen);
     auto picker = openMusic();
     ASSERT_NE(picker, nullptr);
-    double W = screen.width;
-    double H = screen.height;
-    EXPECT_EQ(picker->view()->bounds(), (Rect { 0, 0, W, H }));
-    auto title = std::dynamic_pointer_cast<kit::Label>(picker->navigationItem().titleView());
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), "选择音乐");
-    EXPECT_EQ(title->textColor(), kit::Color::white());
-    EXPECT_EQ(title->frame().height(), 20);
-    EXPECT_EQ(picker->view()->backgroundColor(), AddColor::readBgColor());
-    EXPECT_FALSE(navigation->isNavigationBarHidden());
-    EXPECT_FALSE(picker->automaticallyAdjustsScrollViewInsets());
-
-    EXPECT_EQ(picker->tableView->frame(), (Rect { 7, 115, W - 14, H - 166 }));
     EXPECT_EQ(picker->tableView->rowHeight(), 60);
     EXPECT_EQ(picker->tableView->separatorStyle(), kit::TableViewCellSeparatorStyle::None);
     EXPECT_EQ(picker->tableView->contentInset(), kit::EdgeInsets {});
     EXPECT_EQ(picker->tableView->adjustedContentInset(), kit::EdgeInsets {});
-    EXPECT_EQ(picker->headerImageView->frame(), (Rect { 0, 64, W, 44 }));
-    EXPECT_EQ(picker->headerImageView->backgroundColor(), AddColor::readBgColor());
-    EXPECT_TRUE(picker->headerImageView->isUserInteractionEnabled());
-    EXPECT_EQ(picker->cir->frame(), (Rect { 20, 9, 100, 34 }));
-    EXPECT_EQ(picker->cir->bgImageView->backgroundColor(), AddColor::navGreen());
-    EXPECT_EQ(picker->cir->bgImageView->cornerRadius(), 15);
-    EXPECT_EQ(picker->cir->myLabel->frame(), (Rect { 25, 5, 90, 24 }));
-    EXPECT_EQ(picker->cir->myLabel->text(), "全部");
-    EXPECT_EQ(picker->cir->myLabel->textColor(), kit::Color::white());
-    EXPECT_EQ(picker->spotView->frame(), (Rect { 65, 12, 10, 10 }));
-    EXPECT_EQ(picker->spotView->superview(), picker->cir.get());
-    EXPECT_EQ(picker->spotView->image(), kit::Image::named("icon_triangle"));
-    EXPECT_EQ(picker->footerButton->frame(), (Rect { 7, H - 51, W - 14, 44 }));
-    EXPECT_EQ(picker->footerButton->backgroundColor(), AddColor::navGreen());
-    EXPECT_EQ(picker->footerButton->currentTitle(), "下一步");
 
     auto row = std::dynamic_pointer_cast<ChooseMusicTableViewCell>(picker->tableView->cellForRowAtIndexPath({ 0, 0 }));
     ASSERT_NE(row, nullptr);

@@ -77,28 +77,11 @@ TEST_P(ChoosePicAtEverySize, LaysOutAGridOfThreeColumnsOnEveryPhoneSize)
     ASSERT_NE(picker, nullptr);
     double W = screen.width;
     double H = screen.height;
-    auto title = std::dynamic_pointer_cast<kit::Label>(picker->navigationItem().titleView());
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), "选择图片");
-    EXPECT_EQ(title->textColor(), kit::Color::white());
-    EXPECT_EQ(title->frame().height(), 20);
-    EXPECT_EQ(picker->view()->backgroundColor(), AddColor::readBgColor());
-    EXPECT_FALSE(picker->automaticallyAdjustsScrollViewInsets());
-
-    EXPECT_EQ(picker->collectionView->frame(), (Rect { 7, 115, W - 14, H - 166 }));
     EXPECT_EQ(picker->collectionView->backgroundColor(), kit::Color::white());
     auto& layout = *picker->collectionView->collectionViewLayout();
     EXPECT_EQ(layout.itemSize(), (kit::Size { W / 3.5, H / 6.23 }));
     EXPECT_EQ(layout.minimumInteritemSpacing(), 1);
     EXPECT_EQ(layout.sectionInset(), (kit::EdgeInsets { W / 37.5, H / 66.7, W / 25, H / 66.7 }));
-    EXPECT_EQ(picker->headerImageView->frame(), (Rect { 0, 64, W, 44 }));
-    EXPECT_EQ(picker->cir->frame(), (Rect { 20, 9, 100, 34 }));
-    EXPECT_EQ(picker->cir->myLabel->frame(), (Rect { 25, 5, 90, 24 }));
-    EXPECT_EQ(picker->cir->myLabel->text(), "全部");
-    EXPECT_EQ(picker->cir->bgImageView->cornerRadius(), 15);
-    EXPECT_EQ(picker->spotView->frame(), (Rect { 65, 12, 10, 10 }));
-    EXPECT_EQ(picker->footerButton->frame(), (Rect { 7, H - 51, W - 14, 44 }));
-    EXPECT_EQ(picker->footerButton->currentTitle(), "下一步");
 
     ASSERT_GE(picker->picArr.size(), 4u);
     auto first = tile(*picker, 0);

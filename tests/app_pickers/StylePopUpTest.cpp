@@ -5,14 +5,19 @@
 #include <string>
 
 #include "kit/core/NotificationCenter.h"
+#include "kit/render/Image.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationItem.h"
+#include "kit/ui/Screen.h"
 #include "models/Music.h"
 #include "studio/ChooseMusicViewController.h"
 #include "studio/ChoosePicViewController.h"
 #include "studio/SaiView.h"
+#include "support/AddColor.h"
 #include "support/CircleButton.h"
 #include "support/Notifications.h"
 
@@ -38,6 +43,7 @@ struct PickerCase {
     const char* filtered;
     const char* unfiltered;
     const char* noChoiceMessage;
+    const char* title;
 };
 
 void PrintTo(const PickerCase& c, std::ostream* out)
@@ -47,10 +53,18 @@ void PrintTo(const PickerCase& c, std::ostream* out)
 
 const PickerCase pickerCases[] = {
     { "Music", false, "/api/music_styles.json", "/api/musics.json", 5, "民乐", "3", "/api/musics.json?music_style_id=3", "/api/musics.json",
-        "请选择一个背景音乐" },
+        "请选择一个背景音乐", "选择音乐" },
     { "Pictures", true, "/api/photo_styles.json", "/api/photo.json", 4, "风景", "1", "/api/photo.json?background_imgs_style_id=1&page=1",
-        "/api/photo.json?page=1", "请选择一个背景图片" },
+        "/api/photo.json?page=1", "请选择一个背景图片", "选择图片" },
 };
+
+// The music list or the picture grid.
+kit::View* list(StylePickerViewController& picker)
+{
+    if (auto* music = dynamic_cast<ChooseMusicViewController*>(&picker))
+        return music->tableView.get();
+    return dynamic_cast<ChoosePicViewController&>(picker).collectionView.get();
+}
 
 }
 
@@ -211,3 +225,53 @@ TEST_P(StylePickerTest, NextStepWithoutAChoiceAsksForOne)
 
 INSTANTIATE_TEST_SUITE_P(Pickers, StylePickerTest, testing::ValuesIn(pickerCases),
     [](const testing::TestParamInfo<PickerCase>& info) { return std::string(info.param.name); });
+
+class StylePickerAtEverySize : public PickersTest, public testing::WithParamInterface<std::tuple<PickerCase, kit::Size>> { };
+
+// The frame both pickers share: the title, the style strip with its chip under the bar, the list
+// between the strip and the green "下一步" footer.
+TEST_P(StylePickerAtEverySize, TitleStyleStripListAndFooter)
+{
+    const auto& [c, screen] = GetParam();
+    launch(screen);
+    std::shared_ptr<StylePickerViewController> picker;
+    if (c.pictures)
+        picker = openPictures();
+    else
+        picker = openMusic();
+    ASSERT_NE(picker, nullptr);
+    double W = screen.width;
+    double H = screen.height;
+    EXPECT_EQ(picker->view()->bounds(), (Rect { 0, 0, W, H }));
+    auto title = std::dynamic_pointer_cast<kit::Label>(picker->navigationItem().titleView());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), c.title);
+    EXPECT_EQ(title->textColor(), kit::Color::white());
+    EXPECT_EQ(title->frame().height(), 20);
+    EXPECT_EQ(picker->view()->backgroundColor(), tamsola::AddColor::readBgColor());
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_FALSE(picker->automaticallyAdjustsScrollViewInsets());
+
+    EXPECT_EQ(list(*picker)->frame(), (Rect { 7, 115, W - 14, H - 166 }));
+    EXPECT_EQ(picker->headerImageView->frame(), (Rect { 0, 64, W, 44 }));
+    EXPECT_EQ(picker->headerImageView->backgroundColor(), tamsola::AddColor::readBgColor());
+    EXPECT_TRUE(picker->headerImageView->isUserInteractionEnabled());
+    EXPECT_EQ(picker->cir->frame(), (Rect { 20, 9, 100, 34 }));
+    EXPECT_EQ(picker->cir->bgImageView->backgroundColor(), tamsola::AddColor::navGreen());
+    EXPECT_EQ(picker->cir->bgImageView->cornerRadius(), 15);
+    EXPECT_EQ(picker->cir->myLabel->frame(), (Rect { 25, 5, 90, 24 }));
+    EXPECT_EQ(picker->cir->myLabel->text(), "全部");
+    EXPECT_EQ(picker->cir->myLabel->textColor(), kit::Color::white());
+    EXPECT_EQ(picker->spotView->frame(), (Rect { 65, 12, 10, 10 }));
+    EXPECT_EQ(picker->spotView->superview(), picker->cir.get());
+    EXPECT_EQ(picker->spotView->image(), kit::Image::named("icon_triangle"));
+    EXPECT_EQ(picker->footerButton->frame(), (Rect { 7, H - 51, W - 14, 44 }));
+    EXPECT_EQ(picker->footerButton->backgroundColor(), tamsola::AddColor::navGreen());
+    EXPECT_EQ(picker->footerButton->currentTitle(), "下一步");
+}
+
+INSTANTIATE_TEST_SUITE_P(PickersAndSizes, StylePickerAtEverySize, testing::Combine(testing::ValuesIn(pickerCases), testing::ValuesIn(kit::Screen::phoneSizes)),
+    [](const testing::TestParamInfo<StylePickerAtEverySize::ParamType>& info) {
+        kit::Size size = std::get<1>(info.param);
+        return std::string(std::get<0>(info.param).name) + "_" + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height));
+    });
