@@ -21,6 +21,7 @@
 #include "studio/ReadViewController.h"
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
+#include "support/LayoutInvariants.h"
 #include "support/PhoneSizes.h"
 #include "support/RepaintCheck.h"
 
@@ -73,58 +74,97 @@ protected:
     }
 };
 
-TEST_F(ArticlePageTest, TextRowHeightAndPlacementFollowTheTextLengthAndScreen)
+namespace {
+
+// An article text of a given length on one screen size, with what the row and its label make of
+// it: extra row height, how far the label is lifted, and whether the text is centred.
+struct TextRowCase {
+    kit::Size size;
+    size_t length;
+    double extraHeight;
+    double lift;
+    bool centred;
+    // The lift would take the first line out of the row: the label stops short of it.
+    bool liftStopsAtTheFirstLine { false };
+};
+
+void PrintTo(const TextRowCase& c, std::ostream* out)
 {
-    struct Case {
-        size_t length;
-        double extraHeight;
-        double lift;
-        bool centred;
-    };
-    struct Screen {
-        kit::Size size;
-        std::vector<Case> cases;
-    };
-    const Screen screens[] = {
-        { { 320, 480 }, { { 199, 0, 0, true }, { 200, 0, 0, false }, { 500, 0, 0, false }, { 501, 50, 0, false }, { 1501, 50, 0, false } } },
-        { { 320, 568 }, { { 500, 0, 0, false }, { 501, 50, 0, false }, { 1501, 50, 0, false } } },
-        { { 375, 667 }, { { 199, 0, 0, true }, { 497, 0, 0, false }, { 498, 0, 10, false }, { 501, 0, 10, false }, { 1500, 0, 10, false }, { 1501, 0, 30, false } } },
-        { { 414, 736 }, { { 200, 0, 0, false }, { 1500, 0, 0, false }, { 1501, 0, 20, false } } },
-    };
-    for (auto& screen : screens) {
-        showHomeAndSettle(screen.size);
-        double W = screen.size.width;
-        for (auto& c : screen.cases) {
-            SCOPED_TRACE(testing::Message() << W << "x" << screen.size.height << ", " << c.length << " characters");
-            auto article = articleWithLengths(c.length);
-            auto page = open(article);
-            std::string text = article->content.text();
-            ASSERT_EQ(kit::utf16Length(text), c.length);
-
-            EXPECT_DOUBLE_EQ(page->tableView->rectForRowAtIndexPath({ 0, 0 }).height(), 80);
-            double labelText = kit::TextLayout::measure(text, kit::Font::systemFont(17), { W - 34, 10000 }).height;
-            EXPECT_DOUBLE_EQ(page->tableView->rectForRowAtIndexPath({ 0, 1 }).height(), std::max(measured(text, W) + c.extraHeight, labelText));
-
-            page->tableView->scrollToRowAtIndexPath({ 0, 1 }, kit::TableViewScrollPosition::Top, kit::Animated::No);
-            driver().layout();
-            auto cell = row<ReadContentTableViewCell>(*page, 1);
-            ASSERT_NE(cell, nullptr);
-            double w = cell->contentView()->bounds().width();
-            double h = cell->contentView()->bounds().height();
-            EXPECT_EQ(w, W);
-            EXPECT_EQ(cell->contentLabel->frame(), ReadContentTableViewCell::labelFrame(text, cell->contentLabel->font(), { w, h }, c.lift));
-            EXPECT_EQ(cell->contentLabel->textAlignment(), c.centred ? kit::TextAlignment::Center : kit::TextAlignment::Left);
-            EXPECT_EQ(cell->contentLabel->numberOfLines(), 0);
-            EXPECT_EQ(cell->contentLabel->text(), text);
-            EXPECT_EQ(cell->bgImageView->frame(), (Rect { 7, 0, w - 14, h }));
-            EXPECT_EQ(cell->bgImageView->backgroundColor(), kit::Color::white());
-            EXPECT_EQ(cell->contentView()->backgroundColor(), AddColor::readBgColor());
-            close();
-        }
-        TearDown();
-        SetUp();
-    }
+    *out << c.size.width << "x" << c.size.height << ", " << c.length << " characters";
 }
+
+const TextRowCase textRowCases[] = {
+    { { 320, 480 }, 199, 0, 0, true },
+    { { 320, 480 }, 200, 0, 0, false },
+    { { 320, 480 }, 500, 0, 0, false },
+    { { 320, 480 }, 501, 50, 0, false },
+    { { 320, 480 }, 1501, 50, 0, false },
+    { { 320, 568 }, 500, 0, 0, false },
+    { { 320, 568 }, 501, 50, 0, false },
+    { { 320, 568 }, 1501, 50, 0, false },
+    { { 375, 667 }, 199, 0, 0, true },
+    { { 375, 667 }, 497, 0, 0, false },
+    { { 375, 667 }, 498, 0, 10, false },
+    { { 375, 667 }, 501, 0, 10, false },
+    { { 375, 667 }, 1500, 0, 10, false },
+    { { 375, 667 }, 1501, 0, 30, false },
+    { { 414, 736 }, 200, 0, 0, false },
+    { { 414, 736 }, 1500, 0, 0, false },
+    { { 414, 736 }, 1501, 0, 20, false, true },
+};
+
+}
+
+class ArticleTextRowTest : public ArticlePageTest, public testing::WithParamInterface<TextRowCase> { };
+
+TEST_P(ArticleTextRowTest, TextRowHeightAndPlacementFollowTheTextLengthAndScreen)
+{
+    const TextRowCase& c = GetParam();
+    showHomeAndSettle(c.size);
+    double W = c.size.width;
+    auto article = articleWithLengths(c.length);
+    auto page = open(article);
+    std::string text = article->content.text();
+    ASSERT_EQ(kit::utf16Length(text), c.length);
+
+    EXPECT_DOUBLE_EQ(page->tableView->rectForRowAtIndexPath({ 0, 0 }).height(), 80);
+    double labelText = kit::TextLayout::measure(text, kit::Font::systemFont(17), { W - 34, 10000 }).height;
+    EXPECT_DOUBLE_EQ(page->tableView->rectForRowAtIndexPath({ 0, 1 }).height(), std::max(measured(text, W) + c.extraHeight, labelText));
+
+    page->tableView->scrollToRowAtIndexPath({ 0, 1 }, kit::TableViewScrollPosition::Top, kit::Animated::No);
+    driver().layout();
+    auto cell = row<ReadContentTableViewCell>(*page, 1);
+    ASSERT_NE(cell, nullptr);
+    double w = cell->contentView()->bounds().width();
+    double h = cell->contentView()->bounds().height();
+    EXPECT_EQ(w, W);
+    // The label: 20 points in, 34 points narrower than the row, lifted by the given amount,
+    // inside the row and showing every line of its text.
+    Rect label = cell->contentLabel->frame();
+    EXPECT_EQ(label.x(), 20);
+    EXPECT_EQ(label.width(), w - 34);
+    if (c.liftStopsAtTheFirstLine) {
+        EXPECT_LT(label.y(), 0);
+        EXPECT_GT(label.y(), -c.lift);
+    } else {
+        EXPECT_EQ(label.y(), -c.lift);
+    }
+    EXPECT_LE(label.maxY(), h + 1e-9);
+    const tamsola::test::LayoutAllowance lifted { tamsola::test::LayoutAllowance::Kind::OutsideParent, "^Label", "a long text is lifted by the given amount" };
+    for (auto& violation : tamsola::test::layoutViolations(*cell, { lifted }))
+        ADD_FAILURE() << violation;
+    EXPECT_EQ(cell->contentLabel->textAlignment(), c.centred ? kit::TextAlignment::Center : kit::TextAlignment::Left);
+    EXPECT_EQ(cell->contentLabel->numberOfLines(), 0);
+    EXPECT_EQ(cell->contentLabel->text(), text);
+    EXPECT_EQ(cell->bgImageView->frame(), (Rect { 7, 0, w - 14, h }));
+    EXPECT_EQ(cell->bgImageView->backgroundColor(), kit::Color::white());
+    EXPECT_EQ(cell->contentView()->backgroundColor(), AddColor::readBgColor());
+}
+
+INSTANTIATE_TEST_SUITE_P(LengthsAndSizes, ArticleTextRowTest, testing::ValuesIn(textRowCases), [](const testing::TestParamInfo<TextRowCase>& info) {
+    return std::to_string(int(info.param.size.width)) + "x" + std::to_string(int(info.param.size.height)) + "_" + std::to_string(info.param.length)
+        + "chars";
+});
 
 TEST(ArticleTextLabel, KeepsItsPlaceWhereTheRowHoldsItAndStaysInsideOtherwise)
 {

@@ -14,6 +14,7 @@
 #include "models/Slider.h"
 #include "studio/ReadViewController.h"
 #include "support/Notifications.h"
+#include "support/ParamName.h"
 
 using standin::Fault;
 
@@ -189,75 +190,105 @@ TEST_F(ArticlesTabTest, PullDownReloadsTheChainAndAsksForTheFirstPageTwice)
     EXPECT_FALSE(header->isRefreshing());
 }
 
-TEST_F(ArticlesTabTest, OfflineStartUsesKeptRepliesAndNeverKeepsTheOverlayUp)
-{
-    struct Case {
-        Fault::Kind fault;
-        bool earlierVisit;
-        size_t articles;
-    };
-    const Case cases[] = {
-        { Fault::Kind::ServerError, false, 0 },
-        { Fault::Kind::DropConnection, false, 0 },
-        { Fault::Kind::ServerError, true, 6 },
-        { Fault::Kind::DropConnection, true, 6 },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << Fault::nameOf(c.fault) << (c.earlierVisit ? " after a visit" : " first start"));
-        if (c.earlierVisit) {
-            showHomeAndSettle();
-            server().setFault("/api/*", Fault { c.fault });
-            restart();
-        } else {
-            server().setFault("/api/*", Fault { c.fault });
-            showHomeAndSettle();
-        }
-        ASSERT_NE(home, nullptr);
-        driver().wait(1);
+namespace {
 
-        auto seen = articleRequests();
-        EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), c.earlierVisit ? 3u : 1u);
-        EXPECT_EQ(home->artArr.size(), c.articles);
-        EXPECT_EQ(home->collectionView != nullptr, c.earlierVisit);
-        EXPECT_EQ(home->sliderArr.empty(), !c.earlierVisit);
-        EXPECT_EQ(kit::ProgressHUD::hudForView(*home->view()), nullptr);
-        TearDown();
-        SetUp();
-    }
+struct OfflineCase {
+    Fault::Kind fault;
+    bool earlierVisit;
+    size_t articles;
+};
+
+std::string nameOf(const OfflineCase& c)
+{
+    return tamsola::test::paramName(std::string(Fault::nameOf(c.fault)) + (c.earlierVisit ? " after a visit" : " first start"));
 }
 
-TEST_F(ArticlesTabTest, RepliesThatAreNoListsGiveEmptyListsAndTheChainGoesOn)
+void PrintTo(const OfflineCase& c, std::ostream* out)
 {
-    struct Case {
-        const char* path;
-        Fault::Kind fault;
-        size_t bannerCount;
-        size_t articleCount;
-    };
-    const Case cases[] = {
-        { "/api/banners.json", Fault::Kind::HtmlBody, 0, 6 },
-        { "/api/banners.json", Fault::Kind::ObjectForArray, 0, 6 },
-        { "/api/articles.json", Fault::Kind::HtmlBody, 3, 0 },
-        { "/api/articles.json", Fault::Kind::ObjectForArray, 3, 0 },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.path << " " << Fault::nameOf(c.fault));
-        server().setFault(c.path, Fault { c.fault });
+    *out << nameOf(c);
+}
+
+const OfflineCase offlineCases[] = {
+    { Fault::Kind::ServerError, false, 0 },
+    { Fault::Kind::DropConnection, false, 0 },
+    { Fault::Kind::ServerError, true, 6 },
+    { Fault::Kind::DropConnection, true, 6 },
+};
+
+struct NoListCase {
+    const char* path;
+    Fault::Kind fault;
+    size_t bannerCount;
+    size_t articleCount;
+};
+
+std::string nameOf(const NoListCase& c)
+{
+    return tamsola::test::paramName(std::string(c.path) + " " + Fault::nameOf(c.fault));
+}
+
+void PrintTo(const NoListCase& c, std::ostream* out)
+{
+    *out << nameOf(c);
+}
+
+const NoListCase noListCases[] = {
+    { "/api/banners.json", Fault::Kind::HtmlBody, 0, 6 },
+    { "/api/banners.json", Fault::Kind::ObjectForArray, 0, 6 },
+    { "/api/articles.json", Fault::Kind::HtmlBody, 3, 0 },
+    { "/api/articles.json", Fault::Kind::ObjectForArray, 3, 0 },
+};
+
+}
+
+class ArticlesOfflineTest : public ArticlesTabTest, public testing::WithParamInterface<OfflineCase> { };
+
+TEST_P(ArticlesOfflineTest, OfflineStartUsesKeptRepliesAndNeverKeepsTheOverlayUp)
+{
+    const OfflineCase& c = GetParam();
+    if (c.earlierVisit) {
         showHomeAndSettle();
-        EXPECT_EQ(articleRequests().size(), 3u);
-        EXPECT_EQ(home->sliderArr.size(), c.bannerCount);
-        EXPECT_EQ(home->titleGroup.size(), c.bannerCount);
-        EXPECT_EQ(home->imageUrlGroup.size(), c.bannerCount);
-        EXPECT_EQ(home->classArr.size(), 6u);
-        ASSERT_NE(home->collectionView, nullptr);
-        EXPECT_EQ(home->collectionView->numberOfItemsInSection(0), static_cast<long>(c.articleCount));
-        EXPECT_EQ(home->page3, 2);
-        driver().wait(1);
-        EXPECT_EQ(kit::ProgressHUD::hudForView(*home->view()), nullptr);
-        TearDown();
-        SetUp();
+        server().setFault("/api/*", Fault { c.fault });
+        restart();
+    } else {
+        server().setFault("/api/*", Fault { c.fault });
+        showHomeAndSettle();
     }
+    ASSERT_NE(home, nullptr);
+    driver().wait(1);
+
+    auto seen = articleRequests();
+    EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), c.earlierVisit ? 3u : 1u);
+    EXPECT_EQ(home->artArr.size(), c.articles);
+    EXPECT_EQ(home->collectionView != nullptr, c.earlierVisit);
+    EXPECT_EQ(home->sliderArr.empty(), !c.earlierVisit);
+    EXPECT_EQ(kit::ProgressHUD::hudForView(*home->view()), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, ArticlesOfflineTest, testing::ValuesIn(offlineCases),
+    [](const testing::TestParamInfo<OfflineCase>& info) { return nameOf(info.param); });
+
+class ArticlesNoListTest : public ArticlesTabTest, public testing::WithParamInterface<NoListCase> { };
+
+TEST_P(ArticlesNoListTest, RepliesThatAreNoListsGiveEmptyListsAndTheChainGoesOn)
+{
+    const NoListCase& c = GetParam();
+    server().setFault(c.path, Fault { c.fault });
+    showHomeAndSettle();
+    EXPECT_EQ(articleRequests().size(), 3u);
+    EXPECT_EQ(home->sliderArr.size(), c.bannerCount);
+    EXPECT_EQ(home->titleGroup.size(), c.bannerCount);
+    EXPECT_EQ(home->imageUrlGroup.size(), c.bannerCount);
+    EXPECT_EQ(home->classArr.size(), 6u);
+    ASSERT_NE(home->collectionView, nullptr);
+    EXPECT_EQ(home->collectionView->numberOfItemsInSection(0), static_cast<long>(c.articleCount));
+    EXPECT_EQ(home->page3, 2);
+    driver().wait(1);
+    EXPECT_EQ(kit::ProgressHUD::hudForView(*home->view()), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ArticlesNoListTest, testing::ValuesIn(noListCases),
+    [](const testing::TestParamInfo<NoListCase>& info) { return nameOf(info.param); });
 
 // A banner picture whose bytes are no picture (a portal's page in its place) is fetched once:
 // the page turns that come back to it for a minute do not fetch it again.

@@ -175,35 +175,50 @@ TEST_F(HomeShellTest, AnOverlayStillShownIsRemovedWhenTheNextOpens)
     EXPECT_EQ(overlaysShown(*home->view()), 1u);
 }
 
-TEST_F(HomeShellTest, SideMenuNotificationsChangeTheTitleAndThePager)
+namespace {
+
+// The role in the account file ("" leaves it out) and the title of the readings list it gives.
+struct RoleTitle {
+    const char* isTeacher;
+    const char* title;
+};
+
+void PrintTo(const RoleTitle& c, std::ostream* out)
 {
-    struct Case {
-        const char* isTeacher;
-        const char* title;
-    };
-    for (auto& c : { Case { "true", "学生朗读" }, Case { "false", "我的朗读" }, Case { "", "我的朗读" } }) {
-        SCOPED_TRACE(c.isTeacher);
-        showHomeAndSettle({ 414, 736 }, c.isTeacher);
-        auto& center = kit::NotificationCenter::defaultCenter();
-        ASSERT_TRUE(driver().tap("推荐朗读"));
-        driver().wait(1);
-        ASSERT_EQ(barButtons(), "FR");
-
-        center.post(notification::changeTitleToReadings);
-        EXPECT_EQ(home->titleLabel->text(), c.title);
-        EXPECT_EQ(barButtons(), "");
-        EXPECT_EQ(home->scrollView->contentOffset().x, 414);
-
-        center.post(notification::changeTitleToTabs);
-        EXPECT_EQ(home->titleLabel->text(), "Tamsola");
-        EXPECT_EQ(home->scrollView->contentOffset().x, 0);
-        EXPECT_EQ(home->spotView->frame().x(), 0);
-        EXPECT_EQ(currentTab(), "热门文章");
-        EXPECT_EQ(barButtons(), "");
-        TearDown();
-        SetUp();
-    }
+    *out << "is_teacher \"" << c.isTeacher << "\"";
 }
+
+const RoleTitle roleTitles[] = { { "true", "学生朗读" }, { "false", "我的朗读" }, { "", "我的朗读" } };
+
+}
+
+class SideMenuTitleTest : public HomeShellTest, public testing::WithParamInterface<RoleTitle> { };
+
+TEST_P(SideMenuTitleTest, SideMenuNotificationsChangeTheTitleAndThePager)
+{
+    const RoleTitle& c = GetParam();
+    showHomeAndSettle({ 414, 736 }, c.isTeacher);
+    auto& center = kit::NotificationCenter::defaultCenter();
+    ASSERT_TRUE(driver().tap("推荐朗读"));
+    driver().wait(1);
+    ASSERT_EQ(barButtons(), "FR");
+
+    center.post(notification::changeTitleToReadings);
+    EXPECT_EQ(home->titleLabel->text(), c.title);
+    EXPECT_EQ(barButtons(), "");
+    EXPECT_EQ(home->scrollView->contentOffset().x, 414);
+
+    center.post(notification::changeTitleToTabs);
+    EXPECT_EQ(home->titleLabel->text(), "Tamsola");
+    EXPECT_EQ(home->scrollView->contentOffset().x, 0);
+    EXPECT_EQ(home->spotView->frame().x(), 0);
+    EXPECT_EQ(currentTab(), "热门文章");
+    EXPECT_EQ(barButtons(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, SideMenuTitleTest, testing::ValuesIn(roleTitles), [](const testing::TestParamInfo<RoleTitle>& info) {
+    return *info.param.isTeacher ? std::string(info.param.isTeacher) : std::string("NoRole");
+});
 
 TEST_F(HomeShellTest, MenuButtonPostsTheThreeSideMenuNotificationsInOrder)
 {

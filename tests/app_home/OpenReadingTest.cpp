@@ -46,49 +46,66 @@ protected:
     }
 };
 
+namespace {
+
+struct OpenCase {
+    ReadingList list;
+    const char* isTeacher;
+    const char* flag;
+    bool handsOnName;
+    const char* pageIsTeacher;
+};
+
+std::string nameOf(const OpenCase& c)
+{
+    return std::string(c.flag) + "_" + (*c.isTeacher ? c.isTeacher : "NoRole");
+}
+
+void PrintTo(const OpenCase& c, std::ostream* out)
+{
+    *out << nameOf(c);
+}
+
+const OpenCase openCases[] = {
+    { ReadingList::Recommended, "true", "isReco", false, "true" },
+    { ReadingList::Recommended, "false", "isReco", false, "false" },
+    { ReadingList::Recommended, "", "isReco", false, "(null)" },
+    { ReadingList::Ranking, "true", "isRank", true, "true" },
+    { ReadingList::Ranking, "false", "isRank", true, "false" },
+    { ReadingList::Readings, "true", "isMine", true, "true" },
+    { ReadingList::Readings, "false", "isMine", true, "false" },
+};
+
+}
+
+class OpenReadingFromListTest : public OpenReadingTest, public testing::WithParamInterface<OpenCase> { };
+
 // A tap on a reading in any of the home screen's three lists opens its detail page with the
 // entry's records (the same records the list holds), the signed-in user and the flag of the
 // list it came from; the ranking and the readings overlay also hand on the user's name.
-TEST_F(OpenReadingTest, EveryListOpensTheDetailPageWithItsEntryAndItsFlag)
+TEST_P(OpenReadingFromListTest, EveryListOpensTheDetailPageWithItsEntryAndItsFlag)
 {
-    struct Case {
-        ReadingList list;
-        const char* isTeacher;
-        const char* flag;
-        bool handsOnName;
-        const char* pageIsTeacher;
-    };
-    const Case cases[] = {
-        { ReadingList::Recommended, "true", "isReco", false, "true" },
-        { ReadingList::Recommended, "false", "isReco", false, "false" },
-        { ReadingList::Recommended, "", "isReco", false, "(null)" },
-        { ReadingList::Ranking, "true", "isRank", true, "true" },
-        { ReadingList::Ranking, "false", "isRank", true, "false" },
-        { ReadingList::Readings, "true", "isMine", true, "true" },
-        { ReadingList::Readings, "false", "isMine", true, "false" },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.flag << " " << c.isTeacher);
-        showHomeAndSettle({ 375, 667 }, c.isTeacher);
-        tapRow(c.list, 1);
-        auto page = detailPage();
-        ASSERT_NE(page, nullptr);
-        auto entry = home->readingLists(c.list).entry(1);
-        EXPECT_EQ(page->rec, entry.rec);
-        EXPECT_EQ(page->article, entry.article);
-        EXPECT_EQ(page->student, entry.student);
-        EXPECT_EQ(page->comment, entry.comment);
-        EXPECT_EQ(page->photo, entry.photo);
-        EXPECT_EQ(page->checker, entry.checker);
-        EXPECT_EQ(page->teacher, entry.teacher);
-        EXPECT_EQ(page->idd, home->login->idd);
-        EXPECT_EQ(page->is_teacher, kit::Value(c.pageIsTeacher));
-        EXPECT_EQ(page->isReco, c.flag == std::string("isReco") ? kit::Value("YES") : kit::Value());
-        EXPECT_EQ(page->isRank, c.flag == std::string("isRank") ? kit::Value("YES") : kit::Value());
-        EXPECT_EQ(page->isMine, c.flag == std::string("isMine") ? kit::Value("YES") : kit::Value());
-        EXPECT_TRUE(page->isSear.isNil());
-        EXPECT_EQ(page->teacher_name, c.handsOnName ? home->login->name : kit::Value());
-        TearDown();
-        SetUp();
-    }
+    const OpenCase& c = GetParam();
+    showHomeAndSettle({ 375, 667 }, c.isTeacher);
+    tapRow(c.list, 1);
+    auto page = detailPage();
+    ASSERT_NE(page, nullptr);
+    auto entry = home->readingLists(c.list).entry(1);
+    EXPECT_EQ(page->rec, entry.rec);
+    EXPECT_EQ(page->article, entry.article);
+    EXPECT_EQ(page->student, entry.student);
+    EXPECT_EQ(page->comment, entry.comment);
+    EXPECT_EQ(page->photo, entry.photo);
+    EXPECT_EQ(page->checker, entry.checker);
+    EXPECT_EQ(page->teacher, entry.teacher);
+    EXPECT_EQ(page->idd, home->login->idd);
+    EXPECT_EQ(page->is_teacher, kit::Value(c.pageIsTeacher));
+    EXPECT_EQ(page->isReco, c.flag == std::string("isReco") ? kit::Value("YES") : kit::Value());
+    EXPECT_EQ(page->isRank, c.flag == std::string("isRank") ? kit::Value("YES") : kit::Value());
+    EXPECT_EQ(page->isMine, c.flag == std::string("isMine") ? kit::Value("YES") : kit::Value());
+    EXPECT_TRUE(page->isSear.isNil());
+    EXPECT_EQ(page->teacher_name, c.handsOnName ? home->login->name : kit::Value());
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, OpenReadingFromListTest, testing::ValuesIn(openCases),
+    [](const testing::TestParamInfo<OpenCase>& info) { return nameOf(info.param); });

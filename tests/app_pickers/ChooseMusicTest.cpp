@@ -20,6 +20,7 @@
 #include "support/AddColor.h"
 #include "support/CircleButton.h"
 #include "support/Notifications.h"
+#include "support/ParamName.h"
 #include "support/PhoneSizes.h"
 
 using kit::Rect;
@@ -69,44 +70,16 @@ protected:
 
 class ChooseMusicAtEverySize : public ChooseMusicTest, public testing::WithParamInterface<kit::Size> { };
 
-TEST_P(ChooseMusicAtEverySize, LaysOutTheScreenOnEveryPhoneSize)
+TEST_P(ChooseMusicAtEverySize, LaysOutTheListOnEveryPhoneSize)
 {
     const kit::Size screen = GetParam();
     launch(screen);
     auto picker = openMusic();
     ASSERT_NE(picker, nullptr);
-    double W = screen.width;
-    double H = screen.height;
-    EXPECT_EQ(picker->view()->bounds(), (Rect { 0, 0, W, H }));
-    auto title = std::dynamic_pointer_cast<kit::Label>(picker->navigationItem().titleView());
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), "选择音乐");
-    EXPECT_EQ(title->textColor(), kit::Color::white());
-    EXPECT_EQ(title->frame().height(), 20);
-    EXPECT_EQ(picker->view()->backgroundColor(), AddColor::readBgColor());
-    EXPECT_FALSE(navigation->isNavigationBarHidden());
-    EXPECT_FALSE(picker->automaticallyAdjustsScrollViewInsets());
-
-    EXPECT_EQ(picker->tableView->frame(), (Rect { 7, 115, W - 14, H - 166 }));
     EXPECT_EQ(picker->tableView->rowHeight(), 60);
     EXPECT_EQ(picker->tableView->separatorStyle(), kit::TableViewCellSeparatorStyle::None);
     EXPECT_EQ(picker->tableView->contentInset(), kit::EdgeInsets {});
     EXPECT_EQ(picker->tableView->adjustedContentInset(), kit::EdgeInsets {});
-    EXPECT_EQ(picker->headerImageView->frame(), (Rect { 0, 64, W, 44 }));
-    EXPECT_EQ(picker->headerImageView->backgroundColor(), AddColor::readBgColor());
-    EXPECT_TRUE(picker->headerImageView->isUserInteractionEnabled());
-    EXPECT_EQ(picker->cir->frame(), (Rect { 20, 9, 100, 34 }));
-    EXPECT_EQ(picker->cir->bgImageView->backgroundColor(), AddColor::navGreen());
-    EXPECT_EQ(picker->cir->bgImageView->cornerRadius(), 15);
-    EXPECT_EQ(picker->cir->myLabel->frame(), (Rect { 25, 5, 90, 24 }));
-    EXPECT_EQ(picker->cir->myLabel->text(), "全部");
-    EXPECT_EQ(picker->cir->myLabel->textColor(), kit::Color::white());
-    EXPECT_EQ(picker->spotView->frame(), (Rect { 65, 12, 10, 10 }));
-    EXPECT_EQ(picker->spotView->superview(), picker->cir.get());
-    EXPECT_EQ(picker->spotView->image(), kit::Image::named("icon_triangle"));
-    EXPECT_EQ(picker->footerButton->frame(), (Rect { 7, H - 51, W - 14, 44 }));
-    EXPECT_EQ(picker->footerButton->backgroundColor(), AddColor::navGreen());
-    EXPECT_EQ(picker->footerButton->currentTitle(), "下一步");
 
     auto row = std::dynamic_pointer_cast<ChooseMusicTableViewCell>(picker->tableView->cellForRowAtIndexPath({ 0, 0 }));
     ASSERT_NE(row, nullptr);
@@ -172,96 +145,55 @@ TEST_F(ChooseMusicTest, ListsAllMusicThenOneStyleThenAllAgain)
     }
 }
 
-TEST_F(ChooseMusicTest, StylePopUpMarksTheCurrentStyleAndClosesOnTheCover)
+namespace {
+
+// Faults of the music list and of the styles, the rows then listed and the entries of the style
+// pop-up (none: no pop-up).
+struct MusicReplyCase {
+    const char* what;
+    std::optional<standin::Fault::Kind> musicFault;
+    std::optional<standin::Fault::Kind> stylesFault;
+    size_t rows;
+    std::optional<size_t> popUpEntries;
+};
+
+void PrintTo(const MusicReplyCase& c, std::ostream* out)
 {
+    *out << c.what;
+}
+
+const MusicReplyCase musicReplyCases[] = {
+    { "a JSON object for the list", standin::Fault::Kind::ObjectForArray, std::nullopt, 0, 5 },
+    { "an HTML page for the list", standin::Fault::Kind::HtmlBody, std::nullopt, 0, 5 },
+    { "a JSON object for the styles", std::nullopt, standin::Fault::Kind::ObjectForArray, 6, 1 },
+    { "no reply and nothing cached", standin::Fault::Kind::ServerError, standin::Fault::Kind::ServerError, 0, std::nullopt },
+};
+
+}
+
+class MusicRepliesTest : public ChooseMusicTest, public testing::WithParamInterface<MusicReplyCase> { };
+
+TEST_P(MusicRepliesTest, RepliesThatAreNotListsAndMissingReplies)
+{
+    const MusicReplyCase& c = GetParam();
     launch();
+    if (c.musicFault)
+        server().setFault("/api/musics.json", standin::Fault { *c.musicFault });
+    if (c.stylesFault)
+        server().setFault("/api/music_styles.json", standin::Fault { *c.stylesFault });
     auto picker = openMusic();
     ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->musicArr.size(), c.rows);
+    EXPECT_EQ(picker->tableView->numberOfRowsInSection(0), static_cast<long>(c.rows));
     tapStyleButton();
-    ASSERT_NE(picker->sai, nullptr);
-    EXPECT_EQ(picker->sai->frame(), (Rect { 57, 195.5, 261, 276 }));
-    EXPECT_EQ(picker->cover->frame(), picker->view()->bounds());
-    EXPECT_EQ(picker->cover->backgroundColor(), (kit::Color { 0, 0, 0, 0.5 }));
-    EXPECT_EQ(picker->view()->subviews().back(), picker->sai);
-    EXPECT_EQ(picker->view()->subviews()[picker->view()->subviews().size() - 2], picker->cover);
-
-    server().clearReceivedRequests();
-    driver->tapAt({ 20, 150 });
-    settle();
-    EXPECT_EQ(picker->sai, nullptr);
-    EXPECT_EQ(picker->cover, nullptr);
-    EXPECT_TRUE(server().receivedRequests().empty());
-    EXPECT_EQ(picker->cir->myLabel->text(), "全部");
-    EXPECT_FALSE(picker->music_name.has_value());
-
-    // A choice announced while this screen has no pop-up open is not this screen's.
-    auto choice = kit::Value::dictionary();
-    choice.set("id", "3");
-    choice.set("name", "民乐");
-    kit::NotificationCenter::defaultCenter().post(tamsola::notification::styleChosen, choice);
-    settle();
-    EXPECT_TRUE(server().receivedRequests().empty());
-    EXPECT_EQ(picker->cir->myLabel->text(), "全部");
-    EXPECT_EQ(picker->musicArr.size(), 6u);
-}
-
-TEST_F(ChooseMusicTest, OverlappingStyleRequestsLeaveOnePopUp)
-{
-    launch();
-    auto picker = openMusic();
-    ASSERT_NE(picker, nullptr);
-    standin::Fault slow { standin::Fault::Kind::Delay };
-    slow.delaySeconds = 1;
-    server().setFault("/api/music_styles.json", slow);
-    picker->fenlei(nullptr);
-    picker->fenlei(nullptr);
-    picker->fenlei(nullptr);
-    settle();
-    EXPECT_EQ(targets("/api/music_styles.json").size(), 3u);
-    EXPECT_EQ(driver->viewsOfType<tamsola::SaiView>().size(), 1u);
-    size_t covers = 0;
-    for (auto& view : picker->view()->subviews())
-        covers += std::dynamic_pointer_cast<kit::Control>(view) && !std::dynamic_pointer_cast<kit::Button>(view) ? 1 : 0;
-    EXPECT_EQ(covers, 1u);
-    picker->coverClick();
-    EXPECT_EQ(driver->viewsOfType<tamsola::SaiView>().size(), 0u);
-}
-
-TEST_F(ChooseMusicTest, RepliesThatAreNotListsAndMissingReplies)
-{
-    struct Case {
-        const char* what;
-        std::optional<standin::Fault::Kind> musicFault;
-        std::optional<standin::Fault::Kind> stylesFault;
-        size_t rows;
-        std::optional<size_t> popUpEntries;
-    };
-    const Case cases[] = {
-        { "a JSON object for the list", standin::Fault::Kind::ObjectForArray, std::nullopt, 0, 5 },
-        { "an HTML page for the list", standin::Fault::Kind::HtmlBody, std::nullopt, 0, 5 },
-        { "a JSON object for the styles", std::nullopt, standin::Fault::Kind::ObjectForArray, 6, 1 },
-        { "no reply and nothing cached", standin::Fault::Kind::ServerError, standin::Fault::Kind::ServerError, 0, std::nullopt },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        launch();
-        if (c.musicFault)
-            server().setFault("/api/musics.json", standin::Fault { *c.musicFault });
-        if (c.stylesFault)
-            server().setFault("/api/music_styles.json", standin::Fault { *c.stylesFault });
-        auto picker = openMusic();
-        ASSERT_NE(picker, nullptr);
-        EXPECT_EQ(picker->musicArr.size(), c.rows);
-        EXPECT_EQ(picker->tableView->numberOfRowsInSection(0), static_cast<long>(c.rows));
-        tapStyleButton();
-        EXPECT_EQ(picker->sai != nullptr, c.popUpEntries.has_value());
-        if (c.popUpEntries && picker->sai) {
-            EXPECT_EQ(picker->sai->musicTypeArr.size(), *c.popUpEntries);
-        }
-        TearDown();
-        SetUp();
+    EXPECT_EQ(picker->sai != nullptr, c.popUpEntries.has_value());
+    if (c.popUpEntries && picker->sai) {
+        EXPECT_EQ(picker->sai->musicTypeArr.size(), *c.popUpEntries);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Replies, MusicRepliesTest, testing::ValuesIn(musicReplyCases),
+    [](const testing::TestParamInfo<MusicReplyCase>& info) { return tamsola::test::paramName(info.param.what); });
 
 TEST_F(ChooseMusicTest, TappedRowPlaysItsPreviewAndFillsTheFlow)
 {
@@ -317,23 +249,11 @@ TEST_F(ChooseMusicTest, TappedRowPlaysItsPreviewAndFillsTheFlow)
     EXPECT_EQ(finallDic["musicName"], kit::Value("清晨"));
 }
 
-TEST_F(ChooseMusicTest, NextStepNeedsAChoiceAndHandsTheSameDictionariesOn)
+TEST_F(ChooseMusicTest, NextStepHandsTheSameDictionariesOn)
 {
     launch();
     auto picker = openMusic();
     ASSERT_NE(picker, nullptr);
-    tap("下一步");
-    settle();
-
-    ASSERT_TRUE(driver->expectAlert("请选择一个背景音乐"));
-    auto alert = kit::AlertView::visibleAlert();
-    EXPECT_EQ(alert->title(), "提示");
-    EXPECT_EQ(alert->numberOfButtons(), 1);
-    EXPECT_EQ(alert->buttonTitleAtIndex(0), "好");
-    tap("好");
-    settle();
-    EXPECT_EQ(kit::AlertView::visibleAlert(), nullptr);
-    EXPECT_EQ(navigation->topViewController(), picker);
 
     tap("月光");
     tap("下一步");

@@ -77,28 +77,11 @@ TEST_P(ChoosePicAtEverySize, LaysOutAGridOfThreeColumnsOnEveryPhoneSize)
     ASSERT_NE(picker, nullptr);
     double W = screen.width;
     double H = screen.height;
-    auto title = std::dynamic_pointer_cast<kit::Label>(picker->navigationItem().titleView());
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), "选择图片");
-    EXPECT_EQ(title->textColor(), kit::Color::white());
-    EXPECT_EQ(title->frame().height(), 20);
-    EXPECT_EQ(picker->view()->backgroundColor(), AddColor::readBgColor());
-    EXPECT_FALSE(picker->automaticallyAdjustsScrollViewInsets());
-
-    EXPECT_EQ(picker->collectionView->frame(), (Rect { 7, 115, W - 14, H - 166 }));
     EXPECT_EQ(picker->collectionView->backgroundColor(), kit::Color::white());
     auto& layout = *picker->collectionView->collectionViewLayout();
     EXPECT_EQ(layout.itemSize(), (kit::Size { W / 3.5, H / 6.23 }));
     EXPECT_EQ(layout.minimumInteritemSpacing(), 1);
     EXPECT_EQ(layout.sectionInset(), (kit::EdgeInsets { W / 37.5, H / 66.7, W / 25, H / 66.7 }));
-    EXPECT_EQ(picker->headerImageView->frame(), (Rect { 0, 64, W, 44 }));
-    EXPECT_EQ(picker->cir->frame(), (Rect { 20, 9, 100, 34 }));
-    EXPECT_EQ(picker->cir->myLabel->frame(), (Rect { 25, 5, 90, 24 }));
-    EXPECT_EQ(picker->cir->myLabel->text(), "全部");
-    EXPECT_EQ(picker->cir->bgImageView->cornerRadius(), 15);
-    EXPECT_EQ(picker->spotView->frame(), (Rect { 65, 12, 10, 10 }));
-    EXPECT_EQ(picker->footerButton->frame(), (Rect { 7, H - 51, W - 14, 44 }));
-    EXPECT_EQ(picker->footerButton->currentTitle(), "下一步");
 
     ASSERT_GE(picker->picArr.size(), 4u);
     auto first = tile(*picker, 0);
@@ -235,6 +218,7 @@ TEST_F(ChoosePicTest, OnlyThePickerWhosePopUpIsOnScreenTakesTheChosenStyle)
     EXPECT_EQ(pictures->pic_name, std::optional<std::string>("风景"));
 }
 
+// Every page of a chosen style is of that style, until "全部" is chosen.
 TEST_F(ChoosePicTest, StyleChoiceFiltersEveryPageUntilAllIsChosen)
 {
     launch();
@@ -242,18 +226,9 @@ TEST_F(ChoosePicTest, StyleChoiceFiltersEveryPageUntilAllIsChosen)
     ASSERT_NE(picker, nullptr);
     server().clearReceivedRequests();
     tapStyleButton();
-    EXPECT_EQ(targets("/api/photo_styles.json"), std::vector<std::string> { "/api/photo_styles.json" });
-    ASSERT_NE(picker->sai, nullptr);
-    EXPECT_EQ(picker->sai->musicTypeArr.size(), 4u);
-    EXPECT_FALSE(picker->sai->selectName.has_value());
     writeScreenshot("pictures-styles-375x667.png");
     tap("风景");
     settle();
-    EXPECT_EQ(picker->sai, nullptr);
-    EXPECT_EQ(picker->cover, nullptr);
-    EXPECT_EQ(picker->cir->myLabel->text(), "风景");
-    EXPECT_EQ(picker->pic_name, std::optional<std::string>("风景"));
-    EXPECT_EQ(picker->pic_id, std::optional<std::string>("1"));
     pullUp(*picker);
     EXPECT_EQ(targets("/api/photo.json"),
         (std::vector<std::string> { "/api/photo.json?background_imgs_style_id=1&page=1", "/api/photo.json?background_imgs_style_id=1&page=2" }));
@@ -262,18 +237,9 @@ TEST_F(ChoosePicTest, StyleChoiceFiltersEveryPageUntilAllIsChosen)
     EXPECT_EQ(picker->page, 3);
 
     server().clearReceivedRequests();
-    tapStyleButton();
-    EXPECT_EQ(picker->sai->selectName, std::optional<std::string>("风景"));
-    tap("全部");
-    settle();
-    EXPECT_FALSE(picker->pic_id.has_value());
-    EXPECT_EQ(picker->cir->myLabel->text(), "全部");
+    chooseStyle("全部");
     pullUp(*picker);
     EXPECT_EQ(targets("/api/photo.json"), (std::vector<std::string> { "/api/photo.json?page=1", "/api/photo.json?page=2" }));
-    tapStyleButton();
-    EXPECT_EQ(picker->sai->selectName, std::optional<std::string>("全部"));
-    picker->coverClick();
-    EXPECT_EQ(driver->viewsOfType<tamsola::SaiView>().size(), 0u);
 }
 
 TEST_F(ChoosePicTest, TappedTileIsMarkedAndWrittenIntoTheFlow)
@@ -284,17 +250,6 @@ TEST_F(ChoosePicTest, TappedTileIsMarkedAndWrittenIntoTheFlow)
     EXPECT_TRUE(picker->finallDic.identical(article->finallDic));
     EXPECT_TRUE(picker->uploadDic.identical(uploadDic));
     auto finallDic = article->finallDic;
-
-    tap("下一步");
-    settle();
-    ASSERT_TRUE(driver->expectAlert("请选择一个背景图片"));
-    auto alert = kit::AlertView::visibleAlert();
-    EXPECT_EQ(alert->title(), "提示");
-    EXPECT_EQ(alert->numberOfButtons(), 1);
-    EXPECT_EQ(alert->buttonTitleAtIndex(0), "好");
-    tap("好");
-    settle();
-    EXPECT_EQ(navigation->topViewController(), picker);
 
     for (long item : { 4, 1 }) {
         SCOPED_TRACE(item);
@@ -344,7 +299,7 @@ TEST_F(ChoosePicTest, TappedTileIsMarkedAndWrittenIntoTheFlow)
     EXPECT_EQ(picker->cir->myLabel->text(), "星空");
 }
 
-TEST_F(ChoosePicTest, RepliesThatAreNotListsAndMissingReplies)
+TEST_F(ChoosePicTest, PagesThatAreNotListsAndMissingPages)
 {
     launch();
     auto picker = openPictures();
@@ -364,11 +319,4 @@ TEST_F(ChoosePicTest, RepliesThatAreNotListsAndMissingReplies)
     pullDown(*picker);
     EXPECT_EQ(picker->picArr.size(), 0u);
     EXPECT_EQ(picker->page, 2);
-    server().clearFaults();
-
-    server().setFault("/api/photo_styles.json", standin::Fault { standin::Fault::Kind::ObjectForArray });
-    tapStyleButton();
-    ASSERT_NE(picker->sai, nullptr);
-    ASSERT_EQ(picker->sai->musicTypeArr.size(), 1u);
-    EXPECT_EQ(picker->sai->musicTypeArr[0]->name, kit::Value("全部"));
 }

@@ -24,6 +24,7 @@
 #include "studio/ReadTableViewCell.h"
 #include "studio/SoundReadViewController.h"
 #include "support/ImageButtonView.h"
+#include "support/ParamName.h"
 #include "support/TouchView.h"
 
 using kit::f32;
@@ -136,30 +137,44 @@ TEST_F(RecorderTest, HomeControlIsDrawnAsAHouseNotALoudspeaker)
     EXPECT_LT(asymmetric, width * height / 100);
 }
 
-TEST_F(RecorderTest, OutputGoesToTheLoudspeakerUnlessHeadphonesAreIn)
+namespace {
+
+// The name of the audio route (none when it cannot be read) and whether a take overrides the
+// output to the loudspeaker.
+struct RouteCase {
+    std::optional<std::string> route;
+    bool loudspeaker;
+};
+
+void PrintTo(const RouteCase& c, std::ostream* out)
 {
-    struct Case {
-        std::optional<std::string> route;
-        bool loudspeaker;
-    };
-    const Case cases[] = {
-        { "Headphone", false },
-        { "HeadsetInOut", false },
-        { "Speaker", true },
-        { "Bluetooth", true },
-        { std::nullopt, true },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.route.value_or("(unreadable)"));
-        open();
-        device->setRouteName(c.route);
-        EXPECT_EQ(screen->isHeadphone(), !c.loudspeaker);
-        tapView(*screen->speak);
-        EXPECT_EQ(kit::AudioSession::sharedInstance().isOutputOverriddenToSpeaker(), c.loudspeaker);
-        TearDown();
-        SetUp();
-    }
+    *out << c.route.value_or("(unreadable)");
 }
+
+const RouteCase routeCases[] = {
+    { "Headphone", false },
+    { "HeadsetInOut", false },
+    { "Speaker", true },
+    { "Bluetooth", true },
+    { std::nullopt, true },
+};
+
+}
+
+class RecorderRouteTest : public RecorderTest, public testing::WithParamInterface<RouteCase> { };
+
+TEST_P(RecorderRouteTest, OutputGoesToTheLoudspeakerUnlessHeadphonesAreIn)
+{
+    const RouteCase& c = GetParam();
+    open();
+    device->setRouteName(c.route);
+    EXPECT_EQ(screen->isHeadphone(), !c.loudspeaker);
+    tapView(*screen->speak);
+    EXPECT_EQ(kit::AudioSession::sharedInstance().isOutputOverriddenToSpeaker(), c.loudspeaker);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, RecorderRouteTest, testing::ValuesIn(routeCases),
+    [](const testing::TestParamInfo<RouteCase>& info) { return info.param.route.value_or("Unreadable"); });
 
 TEST_F(RecorderTest, TakePathsUseTheCalendarYear)
 {
@@ -214,81 +229,95 @@ TEST_F(RecorderTest, EachTakeIsANewWavFileOfTheMicrophoneOnly)
     EXPECT_EQ(takes, 2u);
 }
 
-TEST_F(RecorderTest, ScreenAndReviewPanelFramesAtTheFourScreenSizes)
+namespace {
+
+// The given corrections of one screen size: the start overlay's extra offset, and the review
+// panel's volume slider, vertical hairlines, buttons and play button.
+struct RecorderSizeCase {
+    kit::Size size;
+    double overlayExtra;
+    double volumeSliderDy;
+    double verticalLineDh;
+    double buttonsDy;
+    bool playButtonOnSlider;
+};
+
+void PrintTo(const RecorderSizeCase& c, std::ostream* out)
 {
-    struct Case {
-        kit::Size size;
-        double overlayExtra;
-        double volumeSliderDy;
-        double verticalLineDh;
-        double buttonsDy;
-        bool playButtonOnSlider;
-    };
-    const Case cases[] = {
-        { { 320, 480 }, 10, -2, 10, -5, true },
-        { { 320, 568 }, 20, 0, 10, -3, false },
-        { { 375, 667 }, 40, 0, 0, 0, false },
-        { { 414, 736 }, 40, 0, -10, 0, false },
-    };
-    for (auto& c : cases) {
-        double W = c.size.width, H = c.size.height;
-        SCOPED_TRACE(testing::Message() << W << "x" << H);
-        open(c.size);
-        EXPECT_EQ(screen->bgImageView->frame(), (Rect { 0, 20, W, H - 69 }));
-        EXPECT_EQ(screen->tableView->frame(), (Rect { 0, 64, W, H - 124 }));
-        // The article's two rows, white over the picture; the text row measured at 20 points.
-        EXPECT_DOUBLE_EQ(screen->tableView->rectForRowAtIndexPath({ 0, 0 }).height(), 80);
-        EXPECT_DOUBLE_EQ(screen->tableView->rectForRowAtIndexPath({ 0, 1 }).height(),
-            kit::TextLayout::measure(finallDic["content"].text(), kit::Font::systemFont(20), { W, 10000 }).height);
-        auto titleRow = std::dynamic_pointer_cast<tamsola::ReadTableViewCell>(screen->tableView->cellForRowAtIndexPath({ 0, 0 }));
-        auto textRow = std::dynamic_pointer_cast<tamsola::ReadContentTableViewCell>(screen->tableView->cellForRowAtIndexPath({ 0, 1 }));
-        ASSERT_NE(titleRow, nullptr);
-        ASSERT_NE(textRow, nullptr);
-        EXPECT_TRUE(titleRow->isFinall);
-        EXPECT_TRUE(textRow->isFinall);
-        EXPECT_EQ(titleRow->titleLabel->text(), "静夜思");
-        EXPECT_EQ(textRow->contentLabel->text(), finallDic["content"].text());
-        EXPECT_EQ(textRow->contentView()->backgroundColor(), kit::Color::clear());
-        EXPECT_EQ(titleRow->backgroundColor(), kit::Color::clear());
-        EXPECT_EQ(screen->footer->frame(), (Rect { 0, H - 60, W, 60 }));
-        EXPECT_EQ(screen->volume->frame(), (Rect { 0, 0, W / 3, 60 }));
-        EXPECT_EQ(screen->speak->frame(), (Rect { W / 3, 0, W / 3, 60 }));
-        EXPECT_EQ(screen->music->frame(), (Rect { 2 * W / 3, 0, W / 3, 60 }));
-
-        tapView(*screen->speak);
-        auto hud = kit::ProgressHUD::hudForView(*screen->view());
-        ASSERT_NE(hud, nullptr);
-        EXPECT_EQ(hud->mode(), kit::ProgressHUD::Mode::Text);
-        EXPECT_EQ(hud->labelText(), "开始录音");
-        EXPECT_EQ(hud->margin(), 8);
-        EXPECT_EQ(hud->yOffset(), H / f32(3.335) + c.overlayExtra);
-        driver->advance(2.1);
-        tapView(*screen->speak);
-        driver->settle();
-
-        auto frame = [](const std::shared_ptr<auto>& v) { return v->frame(); };
-        double h = H / 4;
-        double playSliderY = H / f32(5.7) + 5;
-        EXPECT_EQ(screen->footerImageView->frame(), (Rect { 0, 3 * H / 4, W, h }));
-        EXPECT_EQ(frame(screen->volumeImageView), (Rect { W / 15, H / f32(16.675), W / f32(23.43), H / f32(41.68) }));
-        EXPECT_EQ(frame(screen->volumeSlider), (Rect { W / f32(5.35) - 15, H / f32(16.675) - 2 + c.volumeSliderDy, W / 3, 20 }));
-        EXPECT_EQ(frame(screen->uploadButton), (Rect { W / f32(1.82) + 15, H / 66.7 + 5 + c.buttonsDy, W / 4.6875, H / f32(8.33) }));
-        EXPECT_EQ(frame(screen->replayButton), (Rect { W / f32(1.31), H / f32(66.7) + 5 + c.buttonsDy, W / f32(4.68), H / f32(8.33) }));
-        EXPECT_EQ(frame(screen->playButton), (Rect { W / 18.75, c.playButtonOnSlider ? playSliderY - 7 : H / f32(6.06) + 5, 32, 32 }));
-        EXPECT_EQ(frame(screen->playSlider), (Rect { W / f32(5.43), playSliderY, W / 1.5, 20 }));
-        EXPECT_EQ(frame(screen->hairlines[0]), (Rect { 10, h / 2 - 0.5 + 10, W - 20, 0.5 }));
-        EXPECT_EQ(frame(screen->hairlines[1]), (Rect { 10, h / 2 + 10, W - 20, 0.5 }));
-        EXPECT_EQ(frame(screen->hairlines[2]), (Rect { (W - 1) / 1.8, 10, 0.5, h - 92 + c.verticalLineDh }));
-        EXPECT_EQ(frame(screen->hairlines[3]), (Rect { (W - 1) / 1.8 + 0.5, 10, 0.5, h - 92 + c.verticalLineDh }));
-        EXPECT_EQ(screen->hairlines[0]->backgroundColor(), kit::Color::black());
-        EXPECT_EQ(screen->hairlines[1]->backgroundColor(), kit::Color::white());
-        EXPECT_EQ(screen->uploadButton->myLabel->text(), "上传");
-        EXPECT_EQ(screen->replayButton->myLabel->text(), "重录");
-        EXPECT_EQ(screen->volumeSlider->value(), 1);
-        TearDown();
-        SetUp();
-    }
+    *out << c.size.width << "x" << c.size.height;
 }
+
+const RecorderSizeCase recorderSizeCases[] = {
+    { { 320, 480 }, 10, -2, 10, -5, true },
+    { { 320, 568 }, 20, 0, 10, -3, false },
+    { { 375, 667 }, 40, 0, 0, 0, false },
+    { { 414, 736 }, 40, 0, -10, 0, false },
+};
+
+}
+
+class RecorderAtEverySize : public RecorderTest, public testing::WithParamInterface<RecorderSizeCase> { };
+
+TEST_P(RecorderAtEverySize, ScreenAndReviewPanelFrames)
+{
+    const RecorderSizeCase& c = GetParam();
+    double W = c.size.width, H = c.size.height;
+    open(c.size);
+    EXPECT_EQ(screen->bgImageView->frame(), (Rect { 0, 20, W, H - 69 }));
+    EXPECT_EQ(screen->tableView->frame(), (Rect { 0, 64, W, H - 124 }));
+    // The article's two rows, white over the picture; the text row measured at 20 points.
+    EXPECT_DOUBLE_EQ(screen->tableView->rectForRowAtIndexPath({ 0, 0 }).height(), 80);
+    EXPECT_DOUBLE_EQ(screen->tableView->rectForRowAtIndexPath({ 0, 1 }).height(),
+        kit::TextLayout::measure(finallDic["content"].text(), kit::Font::systemFont(20), { W, 10000 }).height);
+    auto titleRow = std::dynamic_pointer_cast<tamsola::ReadTableViewCell>(screen->tableView->cellForRowAtIndexPath({ 0, 0 }));
+    auto textRow = std::dynamic_pointer_cast<tamsola::ReadContentTableViewCell>(screen->tableView->cellForRowAtIndexPath({ 0, 1 }));
+    ASSERT_NE(titleRow, nullptr);
+    ASSERT_NE(textRow, nullptr);
+    EXPECT_TRUE(titleRow->isFinall);
+    EXPECT_TRUE(textRow->isFinall);
+    EXPECT_EQ(titleRow->titleLabel->text(), "静夜思");
+    EXPECT_EQ(textRow->contentLabel->text(), finallDic["content"].text());
+    EXPECT_EQ(textRow->contentView()->backgroundColor(), kit::Color::clear());
+    EXPECT_EQ(titleRow->backgroundColor(), kit::Color::clear());
+    EXPECT_EQ(screen->footer->frame(), (Rect { 0, H - 60, W, 60 }));
+    EXPECT_EQ(screen->volume->frame(), (Rect { 0, 0, W / 3, 60 }));
+    EXPECT_EQ(screen->speak->frame(), (Rect { W / 3, 0, W / 3, 60 }));
+    EXPECT_EQ(screen->music->frame(), (Rect { 2 * W / 3, 0, W / 3, 60 }));
+
+    tapView(*screen->speak);
+    auto hud = kit::ProgressHUD::hudForView(*screen->view());
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->mode(), kit::ProgressHUD::Mode::Text);
+    EXPECT_EQ(hud->labelText(), "开始录音");
+    EXPECT_EQ(hud->margin(), 8);
+    EXPECT_EQ(hud->yOffset(), H / f32(3.335) + c.overlayExtra);
+    driver->advance(2.1);
+    tapView(*screen->speak);
+    driver->settle();
+
+    auto frame = [](const std::shared_ptr<auto>& v) { return v->frame(); };
+    double h = H / 4;
+    double playSliderY = H / f32(5.7) + 5;
+    EXPECT_EQ(screen->footerImageView->frame(), (Rect { 0, 3 * H / 4, W, h }));
+    EXPECT_EQ(frame(screen->volumeImageView), (Rect { W / 15, H / f32(16.675), W / f32(23.43), H / f32(41.68) }));
+    EXPECT_EQ(frame(screen->volumeSlider), (Rect { W / f32(5.35) - 15, H / f32(16.675) - 2 + c.volumeSliderDy, W / 3, 20 }));
+    EXPECT_EQ(frame(screen->uploadButton), (Rect { W / f32(1.82) + 15, H / 66.7 + 5 + c.buttonsDy, W / 4.6875, H / f32(8.33) }));
+    EXPECT_EQ(frame(screen->replayButton), (Rect { W / f32(1.31), H / f32(66.7) + 5 + c.buttonsDy, W / f32(4.68), H / f32(8.33) }));
+    EXPECT_EQ(frame(screen->playButton), (Rect { W / 18.75, c.playButtonOnSlider ? playSliderY - 7 : H / f32(6.06) + 5, 32, 32 }));
+    EXPECT_EQ(frame(screen->playSlider), (Rect { W / f32(5.43), playSliderY, W / 1.5, 20 }));
+    EXPECT_EQ(frame(screen->hairlines[0]), (Rect { 10, h / 2 - 0.5 + 10, W - 20, 0.5 }));
+    EXPECT_EQ(frame(screen->hairlines[1]), (Rect { 10, h / 2 + 10, W - 20, 0.5 }));
+    EXPECT_EQ(frame(screen->hairlines[2]), (Rect { (W - 1) / 1.8, 10, 0.5, h - 92 + c.verticalLineDh }));
+    EXPECT_EQ(frame(screen->hairlines[3]), (Rect { (W - 1) / 1.8 + 0.5, 10, 0.5, h - 92 + c.verticalLineDh }));
+    EXPECT_EQ(screen->hairlines[0]->backgroundColor(), kit::Color::black());
+    EXPECT_EQ(screen->hairlines[1]->backgroundColor(), kit::Color::white());
+    EXPECT_EQ(screen->uploadButton->myLabel->text(), "上传");
+    EXPECT_EQ(screen->replayButton->myLabel->text(), "重录");
+    EXPECT_EQ(screen->volumeSlider->value(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, RecorderAtEverySize, testing::ValuesIn(recorderSizeCases),
+    [](const testing::TestParamInfo<RecorderSizeCase>& info) { return std::to_string(int(info.param.size.width)) + "x" + std::to_string(int(info.param.size.height)); });
 
 TEST_F(RecorderTest, PlaybackFollowsTheTakeOnTheManualClock)
 {
@@ -424,36 +453,51 @@ TEST_P(TakeCannotStartTest, TheStudentIsToldAndTheScreenStaysReady)
     EXPECT_TRUE(readWav(screen->recFilePath).opened);
 }
 
-TEST_F(RecorderTest, AlertsOfTheFooterAndTheConsent)
+namespace {
+
+enum class AlertControl {
+    None,
+    Volume,
+    Music,
+};
+
+// The control tapped (none: the consent prompt of a new screen), the alert it shows, the button
+// tapped and whether the screen then goes home.
+struct AlertCase {
+    const char* name;
+    AlertControl control;
+    std::string alert;
+    const char* button;
+    bool home;
+};
+
+void PrintTo(const AlertCase& c, std::ostream* out)
 {
-    enum class Control {
-        None,
-        Volume,
-        Music,
-    };
-    struct Case {
-        const char* name;
-        Control control;
-        std::string alert;
-        const char* button;
-        bool home;
-    };
-    const Case cases[] = {
-        { "disagree", Control::None, "提示|您的录音可能会被收集并显示到排行榜, 对此您是否同意|同意|不同意", "不同意", true },
-        { "home yes", Control::Volume, "提示|是否返回主页|是|否", "是", true },
-        { "home no", Control::Volume, "提示|是否返回主页|是|否", "否", false },
-        { "music", Control::Music, "提示|音乐名称:Spring|确定", "确定", false },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        open({ 375, 667 }, c.control != Control::None);
-        if (c.control != Control::None)
-            tapView(c.control == Control::Volume ? static_cast<kit::View&>(*screen->volume) : *screen->music);
-        EXPECT_EQ(visibleAlertText(), c.alert);
-        tapAlertButton(c.button);
-        EXPECT_EQ(isHome(), c.home);
-        EXPECT_EQ(visibleAlertText(), "");
-        TearDown();
-        SetUp();
-    }
+    *out << c.name;
 }
+
+const AlertCase alertCases[] = {
+    { "disagree", AlertControl::None, "提示|您的录音可能会被收集并显示到排行榜, 对此您是否同意|同意|不同意", "不同意", true },
+    { "home yes", AlertControl::Volume, "提示|是否返回主页|是|否", "是", true },
+    { "home no", AlertControl::Volume, "提示|是否返回主页|是|否", "否", false },
+    { "music", AlertControl::Music, "提示|音乐名称:Spring|确定", "确定", false },
+};
+
+}
+
+class RecorderAlertTest : public RecorderTest, public testing::WithParamInterface<AlertCase> { };
+
+TEST_P(RecorderAlertTest, AlertsOfTheFooterAndTheConsent)
+{
+    const AlertCase& c = GetParam();
+    open({ 375, 667 }, c.control != AlertControl::None);
+    if (c.control != AlertControl::None)
+        tapView(c.control == AlertControl::Volume ? static_cast<kit::View&>(*screen->volume) : *screen->music);
+    EXPECT_EQ(visibleAlertText(), c.alert);
+    tapAlertButton(c.button);
+    EXPECT_EQ(isHome(), c.home);
+    EXPECT_EQ(visibleAlertText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Alerts, RecorderAlertTest, testing::ValuesIn(alertCases),
+    [](const testing::TestParamInfo<AlertCase>& info) { return tamsola::test::paramName(info.param.name); });

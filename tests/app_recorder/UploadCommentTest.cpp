@@ -19,6 +19,7 @@
 #include "kit/ui/Window.h"
 #include "studio/SoundReadViewController.h"
 #include "support/ImageButtonView.h"
+#include "support/ParamName.h"
 
 using kit::Rect;
 using tamsola::SoundReadViewController;
@@ -143,29 +144,60 @@ TEST_F(UploadTest, FullUploadSendsTheFieldsInNameOrderThenTheTake)
     EXPECT_EQ(uploads().size(), 1u);
 }
 
-TEST_F(UploadTest, FieldsEndAtTheFirstAbsentValue)
-{
-    struct Case {
-        const char* missing;
-        std::vector<std::string> parts;
-    };
-    const Case cases[] = {
-        { "reading_role_id", { "article_id", "background_img_id", "music_id", "student_id", "[file] file_url" } },
-        { "article_id", { "music_id", "student_id", "[file] file_url" } },
-        { "music_id", { "[file] file_url" } },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.missing);
-        uploadDic.remove(c.missing);
-        open();
-        recordAndUpload();
-        auto received = uploads();
-        ASSERT_EQ(received.size(), 1u);
-        EXPECT_EQ(partNames(received[0]), c.parts);
-        TearDown();
-        SetUp();
-    }
+namespace {
 
+// A value left out of the upload dictionary and the parts the upload then carries.
+struct MissingFieldCase {
+    const char* missing;
+    std::vector<std::string> parts;
+};
+
+void PrintTo(const MissingFieldCase& c, std::ostream* out)
+{
+    *out << "without " << c.missing;
+}
+
+const MissingFieldCase missingFieldCases[] = {
+    { "reading_role_id", { "article_id", "background_img_id", "music_id", "student_id", "[file] file_url" } },
+    { "article_id", { "music_id", "student_id", "[file] file_url" } },
+    { "music_id", { "[file] file_url" } },
+};
+
+struct FailedUploadCase {
+    const char* name;
+    standin::Fault::Kind fault;
+};
+
+void PrintTo(const FailedUploadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const FailedUploadCase failedUploadCases[] = {
+    { "server error", standin::Fault::Kind::ServerError },
+    { "html page", standin::Fault::Kind::HtmlBody },
+};
+
+}
+
+class UploadFieldsTest : public UploadTest, public testing::WithParamInterface<MissingFieldCase> { };
+
+TEST_P(UploadFieldsTest, FieldsEndAtTheFirstAbsentValue)
+{
+    const MissingFieldCase& c = GetParam();
+    uploadDic.remove(c.missing);
+    open();
+    recordAndUpload();
+    auto received = uploads();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(partNames(received[0]), c.parts);
+}
+
+INSTANTIATE_TEST_SUITE_P(MissingValues, UploadFieldsTest, testing::ValuesIn(missingFieldCases),
+    [](const testing::TestParamInfo<MissingFieldCase>& info) { return tamsola::test::paramName(std::string("without ") + info.param.missing); });
+
+TEST_F(UploadTest, CommentFieldsLeaveOutAnAbsentReadingId)
+{
     auto dic = kit::Value::dictionary();
     dic.set("article_id", 1);
     dic.set("student_id", 4);
@@ -173,42 +205,35 @@ TEST_F(UploadTest, FieldsEndAtTheFirstAbsentValue)
     EXPECT_EQ(tamsola::api::commentFields(dic, kit::Value(9), "好").keys(), (std::vector<std::string> { "article_id", "comment", "read_aloud_id", "student_id" }));
 }
 
-TEST_F(UploadTest, FailedUploadsLeaveThePanelAndTheSameTakeGoesAgain)
-{
-    struct Case {
-        const char* name;
-        standin::Fault::Kind fault;
-    };
-    const Case cases[] = {
-        { "server error", standin::Fault::Kind::ServerError },
-        { "html page", standin::Fault::Kind::HtmlBody },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        open();
-        standin::Fault fault { c.fault };
-        fault.times = 1;
-        server().setFault("/api/results.json", fault);
-        recordAndUpload();
-        EXPECT_TRUE(logged("上传失败, 原因"));
-        EXPECT_FALSE(logged("上传成功"));
-        EXPECT_FALSE(screen->isupload);
-        EXPECT_FALSE(hudShown());
-        EXPECT_EQ(visibleAlertText(), "");
-        EXPECT_TRUE(screen->read_aloud_id.isNil());
-        EXPECT_EQ(screen->footerImageView->frame().origin.y, 3 * 667.0 / 4);
+class FailedUploadTest : public UploadTest, public testing::WithParamInterface<FailedUploadCase> { };
 
-        upload();
-        auto received = uploads();
-        ASSERT_EQ(received.size(), 2u);
-        EXPECT_EQ(received[1].file("file_url")->content, received[0].file("file_url")->content);
-        EXPECT_EQ(received[1].file("file_url")->content, fileBytes(screen->recFilePath));
-        EXPECT_TRUE(logged("上传成功"));
-        EXPECT_EQ(visibleAlertText(), "提示|上传成功,请发布你的朗读感言吧|确定");
-        TearDown();
-        SetUp();
-    }
+TEST_P(FailedUploadTest, FailedUploadsLeaveThePanelAndTheSameTakeGoesAgain)
+{
+    const FailedUploadCase& c = GetParam();
+    open();
+    standin::Fault fault { c.fault };
+    fault.times = 1;
+    server().setFault("/api/results.json", fault);
+    recordAndUpload();
+    EXPECT_TRUE(logged("上传失败, 原因"));
+    EXPECT_FALSE(logged("上传成功"));
+    EXPECT_FALSE(screen->isupload);
+    EXPECT_FALSE(hudShown());
+    EXPECT_EQ(visibleAlertText(), "");
+    EXPECT_TRUE(screen->read_aloud_id.isNil());
+    EXPECT_EQ(screen->footerImageView->frame().origin.y, 3 * 667.0 / 4);
+
+    upload();
+    auto received = uploads();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1].file("file_url")->content, received[0].file("file_url")->content);
+    EXPECT_EQ(received[1].file("file_url")->content, fileBytes(screen->recFilePath));
+    EXPECT_TRUE(logged("上传成功"));
+    EXPECT_EQ(visibleAlertText(), "提示|上传成功,请发布你的朗读感言吧|确定");
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailedUploadTest, testing::ValuesIn(failedUploadCases),
+    [](const testing::TestParamInfo<FailedUploadCase>& info) { return tamsola::test::paramName(info.param.name); });
 
 // A JSON object without a usable "read_aloud_id": the object without the key (nothing stored),
 // and the stored reading's reply with every value null.

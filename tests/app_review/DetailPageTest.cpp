@@ -22,6 +22,7 @@
 #include "studio/ReadTableViewCell.h"
 #include "support/AddColor.h"
 #include "support/ImageButtonView.h"
+#include "support/ParamName.h"
 #include "support/PhoneSizes.h"
 #include "support/StarRatingView.h"
 
@@ -67,74 +68,80 @@ const kit::Size screens[] = { { 320, 480 }, { 320, 568 }, { 375, 667 }, { 414, 7
 
 class DetailPageTest : public ReviewTest { };
 
-TEST_F(DetailPageTest, FooterFollowsTheRatingTheRoleAndThePraise)
+namespace {
+
+// One reading as one role sees it: how the entry differs from the sample reading 13, whether it
+// counts as rated, the caption of the footer's button, whether that button reacts, and the stars.
+struct FooterCase {
+    const char* isTeacher;
+    const char* what;
+    kit::Value changes;
+    bool rated;
+    const char* caption;
+    bool reacts;
+    int64_t stars;
+};
+
+void PrintTo(const FooterCase& c, std::ostream* out)
 {
-    struct Case {
-        const char* what;
-        kit::Value changes;
-        bool rated;
-        const char* caption;
-        bool reacts;
-        int64_t stars;
-    };
-    struct Role {
-        const char* isTeacher;
-        std::vector<Case> cases;
-    };
-    const Role roles[] = {
-        { "true",
-            {
-                { "unrated", dict({ { "rate", 0 } }), false, "评分", true, 0 },
-                { "unrated without a numeric id", dict({ { "rate", 0 }, { "id", "abc" } }), false, "未评分", false, 0 },
-                { "rated and praised", dict({ { "rate", 3 }, { "is_praised", 1 } }), true, "已赞", false, 3 },
-                { "rate and praise as texts", dict({ { "rate", "3" }, { "is_praised", "1" } }), true, "已赞", false, 3 },
-                { "rated, not praised", dict({ { "rate", 5 }, { "is_praised", 0 } }), true, "点赞", true, 5 },
-                { "no rate, no praise", dict({ { "rate", kit::Value() }, { "is_praised", kit::Value() } }), true, "点赞", true, 0 },
-            } },
-        { "false", { { "unrated", dict({ { "rate", 0 } }), false, "未评分", false, 0 } } },
-        { "admin", { { "unrated", dict({ { "rate", 0 } }), false, "未评分", true, 0 } } },
-    };
-    for (auto& role : roles) {
-        signIn({ 375, 667 }, role.isTeacher);
-        for (auto& c : role.cases) {
-            SCOPED_TRACE(std::string(role.isTeacher) + ": " + c.what);
-            auto entry = entryWith(13, c.changes);
-            ASSERT_FALSE(entry["student"]["name"].text().empty() || entry["comment"]["comment"].text().empty()
-                || entry["checker"]["teacher_name"].text().empty())
-                << "reading 13 is a rated reading with a reader, a comment and a rater";
-            open(entry);
-            EXPECT_EQ(page->starView != nullptr, c.rated);
-            EXPECT_EQ(page->teacherNameLabel != nullptr, c.rated);
-            ASSERT_NE(page->praiseButton, nullptr);
-            EXPECT_EQ(page->praiseButton->myLabel->text(), c.caption);
-            EXPECT_EQ(page->praiseButton->isUserInteractionEnabled(), c.reacts);
-            EXPECT_EQ(page->footer->frame(), (Rect { 0, 667 * 3 / 4.0, 375, 667 / 4.0 }));
-            EXPECT_EQ(page->footer->backgroundColor(), tamsola::AddColor::navGreen());
-            EXPECT_EQ(page->userLabel->text(), "  " + entry["student"]["name"].text());
-            EXPECT_EQ(page->feelLabel->text(), entry["comment"]["comment"].text());
-            EXPECT_EQ(page->uploadTimeLabel->text(), "  " + entry["created_at"].text());
-            if (c.rated) {
-                EXPECT_EQ(page->praiseButton->myImageView->image(), kit::Image::named("iconfont-zan-2"));
-                EXPECT_EQ(page->starView->starNumber(), c.stars);
-                EXPECT_EQ(litStars(*page->starView), c.stars);
-                EXPECT_EQ(page->teacherNameLabel->text(), entry["checker"]["teacher_name"].text());
-                EXPECT_EQ(page->doRateTimeLabel->text(), entry["rate_time"].text());
-                if (!c.reacts) {
-                    tapView(*page->praiseButton);
-                    settle();
-                    EXPECT_TRUE(server().receivedRequests("/api/praise.json").empty());
-                }
-            } else {
-                EXPECT_EQ(page->praiseButton->myImageView->image(), kit::Image::named("iconfont-shixinxingxing"));
-                tapView(*page->praiseButton);
-                EXPECT_EQ(page->blockView != nullptr && page->blockView->isVisibleOnScreen(), c.reacts);
-            }
-            leave();
+    *out << c.isTeacher << ": " << c.what;
+}
+
+const FooterCase footerCases[] = {
+    { "true", "unrated", dict({ { "rate", 0 } }), false, "评分", true, 0 },
+    { "true", "unrated without a numeric id", dict({ { "rate", 0 }, { "id", "abc" } }), false, "未评分", false, 0 },
+    { "true", "rated and praised", dict({ { "rate", 3 }, { "is_praised", 1 } }), true, "已赞", false, 3 },
+    { "true", "rate and praise as texts", dict({ { "rate", "3" }, { "is_praised", "1" } }), true, "已赞", false, 3 },
+    { "true", "rated, not praised", dict({ { "rate", 5 }, { "is_praised", 0 } }), true, "点赞", true, 5 },
+    { "true", "no rate, no praise", dict({ { "rate", kit::Value() }, { "is_praised", kit::Value() } }), true, "点赞", true, 0 },
+    { "false", "unrated", dict({ { "rate", 0 } }), false, "未评分", false, 0 },
+    { "admin", "unrated", dict({ { "rate", 0 } }), false, "未评分", true, 0 },
+};
+
+}
+
+class DetailPageFooterTest : public DetailPageTest, public testing::WithParamInterface<FooterCase> { };
+
+TEST_P(DetailPageFooterTest, FooterFollowsTheRatingTheRoleAndThePraise)
+{
+    const FooterCase& c = GetParam();
+    signIn({ 375, 667 }, c.isTeacher);
+    auto entry = entryWith(13, c.changes);
+    ASSERT_FALSE(entry["student"]["name"].text().empty() || entry["comment"]["comment"].text().empty()
+        || entry["checker"]["teacher_name"].text().empty())
+        << "reading 13 is a rated reading with a reader, a comment and a rater";
+    open(entry);
+    EXPECT_EQ(page->starView != nullptr, c.rated);
+    EXPECT_EQ(page->teacherNameLabel != nullptr, c.rated);
+    ASSERT_NE(page->praiseButton, nullptr);
+    EXPECT_EQ(page->praiseButton->myLabel->text(), c.caption);
+    EXPECT_EQ(page->praiseButton->isUserInteractionEnabled(), c.reacts);
+    EXPECT_EQ(page->footer->frame(), (Rect { 0, 667 * 3 / 4.0, 375, 667 / 4.0 }));
+    EXPECT_EQ(page->footer->backgroundColor(), tamsola::AddColor::navGreen());
+    EXPECT_EQ(page->userLabel->text(), "  " + entry["student"]["name"].text());
+    EXPECT_EQ(page->feelLabel->text(), entry["comment"]["comment"].text());
+    EXPECT_EQ(page->uploadTimeLabel->text(), "  " + entry["created_at"].text());
+    if (c.rated) {
+        EXPECT_EQ(page->praiseButton->myImageView->image(), kit::Image::named("iconfont-zan-2"));
+        EXPECT_EQ(page->starView->starNumber(), c.stars);
+        EXPECT_EQ(litStars(*page->starView), c.stars);
+        EXPECT_EQ(page->teacherNameLabel->text(), entry["checker"]["teacher_name"].text());
+        EXPECT_EQ(page->doRateTimeLabel->text(), entry["rate_time"].text());
+        if (!c.reacts) {
+            tapView(*page->praiseButton);
+            settle();
+            EXPECT_TRUE(server().receivedRequests("/api/praise.json").empty());
         }
-        TearDown();
-        SetUp();
+    } else {
+        EXPECT_EQ(page->praiseButton->myImageView->image(), kit::Image::named("iconfont-shixinxingxing"));
+        tapView(*page->praiseButton);
+        EXPECT_EQ(page->blockView != nullptr && page->blockView->isVisibleOnScreen(), c.reacts);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(RolesAndReadings, DetailPageFooterTest, testing::ValuesIn(footerCases), [](const testing::TestParamInfo<FooterCase>& info) {
+    return tamsola::test::paramName(std::string(info.param.isTeacher) + " " + info.param.what);
+});
 
 class DetailPageAtEverySize : public DetailPageTest, public testing::WithParamInterface<kit::Size> { };
 
@@ -240,44 +247,65 @@ TEST_F(DetailPageTest, ArticleRowsInWhiteOverThePicture)
     EXPECT_EQ(page->tableView->rectForRowAtIndexPath({ 0, 1 }).height(), 100);
 }
 
-TEST_F(DetailPageTest, CommentFontFollowsItsLength)
+namespace {
+
+// A comment of a given length on one screen size and the font size it is shown in.
+struct CommentCase {
+    kit::Size size;
+    size_t length;
+    double fontSize;
+};
+
+void PrintTo(const CommentCase& c, std::ostream* out)
 {
-    struct Case {
-        size_t length;
-        double fontSize;
-    };
-    struct Screen {
-        kit::Size size;
-        std::vector<Case> cases;
-    };
-    const Screen cases[] = {
-        { { 375, 667 }, { { 0, 13 }, { 20, 13 }, { 21, 11 }, { 30, 11 }, { 31, 10 }, { 40, 10 }, { 41, 8 }, { 50, 8 } } },
-        { { 320, 480 }, { { 20, 13 }, { 21, 10 }, { 31, 9 }, { 45, 7 } } },
-    };
-    for (auto& screen : cases) {
-        signIn(screen.size, "true");
-        double W = screen.size.width;
-        double H = screen.size.height;
-        for (auto& c : screen.cases) {
-            SCOPED_TRACE(testing::Message() << W << "x" << H << ", " << c.length << " characters");
-            for (int rateValue : { 0, 4 }) {
-                std::string said = chineseText(c.length);
-                open(entryWith(13, dict({ { "rate", rateValue }, { "comment", dict({ { "comment", said } }) } })));
-                auto& label = *page->feelLabel;
-                EXPECT_EQ(label.text(), said);
-                EXPECT_EQ(label.font().pointSize, c.fontSize);
-                EXPECT_EQ(label.numberOfLines(), 0);
-                auto frame = label.frame();
-                EXPECT_EQ(frame.origin, (kit::Point { 10, H / f32(16.675) }));
-                EXPECT_LE(frame.width(), W / f32(2.9));
-                EXPECT_EQ(frame.size, label.sizeThatFits({ W / f32(2.9), 0 }));
-                leave();
-            }
-        }
-        TearDown();
-        SetUp();
+    *out << c.size.width << "x" << c.size.height << ", " << c.length << " characters";
+}
+
+const CommentCase commentCases[] = {
+    { { 375, 667 }, 0, 13 },
+    { { 375, 667 }, 20, 13 },
+    { { 375, 667 }, 21, 11 },
+    { { 375, 667 }, 30, 11 },
+    { { 375, 667 }, 31, 10 },
+    { { 375, 667 }, 40, 10 },
+    { { 375, 667 }, 41, 8 },
+    { { 375, 667 }, 50, 8 },
+    { { 320, 480 }, 20, 13 },
+    { { 320, 480 }, 21, 10 },
+    { { 320, 480 }, 31, 9 },
+    { { 320, 480 }, 45, 7 },
+};
+
+}
+
+class CommentFontTest : public DetailPageTest, public testing::WithParamInterface<CommentCase> { };
+
+TEST_P(CommentFontTest, CommentFontFollowsItsLength)
+{
+    const CommentCase& c = GetParam();
+    signIn(c.size, "true");
+    double W = c.size.width;
+    double H = c.size.height;
+    for (int rateValue : { 0, 4 }) {
+        SCOPED_TRACE(rateValue ? "rated" : "unrated");
+        std::string said = chineseText(c.length);
+        open(entryWith(13, dict({ { "rate", rateValue }, { "comment", dict({ { "comment", said } }) } })));
+        auto& label = *page->feelLabel;
+        EXPECT_EQ(label.text(), said);
+        EXPECT_EQ(label.font().pointSize, c.fontSize);
+        EXPECT_EQ(label.numberOfLines(), 0);
+        auto frame = label.frame();
+        EXPECT_EQ(frame.origin, (kit::Point { 10, H / f32(16.675) }));
+        EXPECT_LE(frame.width(), W / f32(2.9));
+        EXPECT_EQ(frame.size, label.sizeThatFits({ W / f32(2.9), 0 }));
+        leave();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(LengthsAndSizes, CommentFontTest, testing::ValuesIn(commentCases), [](const testing::TestParamInfo<CommentCase>& info) {
+    return std::to_string(int(info.param.size.width)) + "x" + std::to_string(int(info.param.size.height)) + "_" + std::to_string(info.param.length)
+        + "chars";
+});
 
 TEST_F(DetailPageTest, PlaysPausesAndFollowsTheRecording)
 {

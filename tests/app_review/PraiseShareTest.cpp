@@ -77,35 +77,49 @@ private:
     std::vector<kit::ObserverToken> m_tokens;
 };
 
-TEST_F(PraiseShareTest, PraiseNamesTheUserByRoleAndTurnsTheButtonIntoPraised)
+namespace {
+
+// A role, the reading it praises and the fields the praise must carry.
+struct PraiseCase {
+    const char* isTeacher;
+    int64_t entryId;
+    Fields fields;
+};
+
+void PrintTo(const PraiseCase& c, std::ostream* out)
 {
-    struct Case {
-        const char* isTeacher;
-        int64_t entryId;
-        Fields fields;
-    };
-    const Case cases[] = {
-        { "true", 3, { { "read_aloud_id", "3" }, { "teacher_id", "1" } } },
-        { "false", 7, { { "read_aloud_id", "7" }, { "student_id", "4" } } },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.isTeacher);
-        signIn({ 375, 667 }, c.isTeacher);
-        open(entryWith(c.entryId, ratedNotPraised()));
-        EXPECT_EQ(page->praiseButton->myLabel->text(), "点赞");
-        praise();
-        EXPECT_EQ(praisesSent(), std::vector<Fields> { c.fields });
-        EXPECT_TRUE(logged(logLines(), "点赞成功"));
-        EXPECT_EQ(page->praiseButton->myLabel->text(), "已赞");
-        EXPECT_FALSE(page->praiseButton->isUserInteractionEnabled());
-        praise();
-        EXPECT_EQ(praisesSent().size(), 1u);
-        EXPECT_EQ(page->rec->is_praised, kit::Value(0));
-        writeScreenshot(std::string("praised-") + c.isTeacher + ".png");
-        TearDown();
-        SetUp();
-    }
+    *out << "is_teacher " << c.isTeacher;
 }
+
+const PraiseCase praiseCases[] = {
+    { "true", 3, { { "read_aloud_id", "3" }, { "teacher_id", "1" } } },
+    { "false", 7, { { "read_aloud_id", "7" }, { "student_id", "4" } } },
+};
+
+}
+
+class PraiseByRoleTest : public PraiseShareTest, public testing::WithParamInterface<PraiseCase> { };
+
+TEST_P(PraiseByRoleTest, PraiseNamesTheUserByRoleAndTurnsTheButtonIntoPraised)
+{
+    const PraiseCase& c = GetParam();
+    signIn({ 375, 667 }, c.isTeacher);
+    open(entryWith(c.entryId, ratedNotPraised()));
+    EXPECT_EQ(page->praiseButton->myLabel->text(), "点赞");
+    praise();
+    EXPECT_EQ(praisesSent(), std::vector<Fields> { c.fields });
+    EXPECT_TRUE(logged(logLines(), "点赞成功"));
+    EXPECT_EQ(page->praiseButton->myLabel->text(), "已赞");
+    EXPECT_FALSE(page->praiseButton->isUserInteractionEnabled());
+    praise();
+    EXPECT_EQ(praisesSent().size(), 1u);
+    EXPECT_EQ(page->rec->is_praised, kit::Value(0));
+    writeScreenshot(std::string("praised-") + c.isTeacher + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, PraiseByRoleTest, testing::ValuesIn(praiseCases), [](const testing::TestParamInfo<PraiseCase>& info) {
+    return std::string(std::string(info.param.isTeacher) == "true" ? "Teacher" : "Student");
+});
 
 TEST_F(PraiseShareTest, PraiseAsksTheListThePageCameFromToReload)
 {

@@ -176,37 +176,51 @@ screenshot ")"
     EXPECT_TRUE(varied) << "the screenshot is not blank";
 }
 
-TEST_F(DriverTest, FailuresNameTheLineAndShowTheScreen)
+namespace {
+
+// A failing script, the name of its test and the start of the report it gives.
+struct FailureCase {
+    const char* name;
+    const char* script;
+    const char* expected;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out)
 {
-    struct Case {
-        const char* script;
-        const char* expected;
-    };
-    const Case cases[] = {
-        { "tap \"登录\"\n", "line 1: tap \"登录\"\n  the application is not launched" },
-        { "launch\n\ntap \"注册\"\n", "line 3: tap \"注册\"\n  no visible view shows \"注册\"" },
-        { "launch\nexpect-alert \"提示\"\n", "line 2: expect-alert \"提示\"\n  no alert is shown" },
-        { "launch\nexpect \"欢迎\"\n", "line 2: expect \"欢迎\"\n  \"欢迎\" is not on screen" },
-        { "launch\nexpect-no \"Hello\"\n", "line 2: expect-no \"Hello\"\n  \"Hello\" is on screen" },
-        { "launch\ntype \"abc\"\n", "line 2: type \"abc\"\n  nothing is focused" },
-        { "launch\nfly away\n", "line 2: fly away\n  unknown command: fly" },
-        { "launch\ntap \"open\n", "line 2: tap \"open\n  unterminated quote" },
-        { "launch\nwait soon\n", "line 2: wait soon\n  not a number: soon" },
-        { "launch\ntap-at 1\n", "line 2: tap-at 1\n  tap-at takes 2 arguments" },
-        { "launch\ntap-image icon_start\n", "line 2: tap-image icon_start\n  no visible view shows image \"icon_start\" (number 1)" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
-        TearDown();
-        SetUp();
-        std::string errors;
-        EXPECT_FALSE(run(c.script, &errors));
-        EXPECT_EQ(errors.rfind(c.expected, 0), 0u) << errors;
-        if (std::string(c.script).find("launch") != std::string::npos) {
-            EXPECT_NE(errors.find("on screen:\n  \"Hello\""), std::string::npos) << errors;
-        }
+    *out << c.script;
+}
+
+const FailureCase failureCases[] = {
+    { "NotLaunched", "tap \"登录\"\n", "line 1: tap \"登录\"\n  the application is not launched" },
+    { "NoSuchText", "launch\n\ntap \"注册\"\n", "line 3: tap \"注册\"\n  no visible view shows \"注册\"" },
+    { "NoAlert", "launch\nexpect-alert \"提示\"\n", "line 2: expect-alert \"提示\"\n  no alert is shown" },
+    { "ExpectedTextMissing", "launch\nexpect \"欢迎\"\n", "line 2: expect \"欢迎\"\n  \"欢迎\" is not on screen" },
+    { "UnexpectedText", "launch\nexpect-no \"Hello\"\n", "line 2: expect-no \"Hello\"\n  \"Hello\" is on screen" },
+    { "NothingFocused", "launch\ntype \"abc\"\n", "line 2: type \"abc\"\n  nothing is focused" },
+    { "UnknownCommand", "launch\nfly away\n", "line 2: fly away\n  unknown command: fly" },
+    { "UnterminatedQuote", "launch\ntap \"open\n", "line 2: tap \"open\n  unterminated quote" },
+    { "NotANumber", "launch\nwait soon\n", "line 2: wait soon\n  not a number: soon" },
+    { "MissingArgument", "launch\ntap-at 1\n", "line 2: tap-at 1\n  tap-at takes 2 arguments" },
+    { "NoSuchImage", "launch\ntap-image icon_start\n", "line 2: tap-image icon_start\n  no visible view shows image \"icon_start\" (number 1)" },
+};
+
+}
+
+class DriverFailureTest : public DriverTest, public testing::WithParamInterface<FailureCase> { };
+
+TEST_P(DriverFailureTest, FailuresNameTheLineAndShowTheScreen)
+{
+    const FailureCase& c = GetParam();
+    std::string errors;
+    EXPECT_FALSE(run(c.script, &errors));
+    EXPECT_EQ(errors.rfind(c.expected, 0), 0u) << errors;
+    if (std::string(c.script).find("launch") != std::string::npos) {
+        EXPECT_NE(errors.find("on screen:\n  \"Hello\""), std::string::npos) << errors;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, DriverFailureTest, testing::ValuesIn(failureCases),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DriverTest, TapGoesToWhateverIsOnTop)
 {
