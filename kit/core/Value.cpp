@@ -1,9 +1,10 @@
 #include "kit/core/Value.h"
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <nlohmann/json.hpp>
+#include <cstdlib>
 #include <simdjson.h>
 
 namespace kit {
@@ -133,45 +134,6 @@ Value Value::dictionary(Dictionary entries)
     return v;
 }
 
-Value Value::fromJson(const nlohmann::json& j)
-{
-    switch (j.type()) {
-    case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded:
-        return {};
-    case nlohmann::json::value_t::boolean:
-        return Value(j.get<bool>());
-    case nlohmann::json::value_t::number_integer:
-        return Value(j.get<int64_t>());
-    case nlohmann::json::value_t::number_unsigned: {
-        auto u = j.get<uint64_t>();
-        if (u > static_cast<uint64_t>(INT64_MAX))
-            return Value(static_cast<double>(u));
-        return Value(static_cast<int64_t>(u));
-    }
-    case nlohmann::json::value_t::number_float:
-        return Value(j.get<double>());
-    case nlohmann::json::value_t::string:
-        return Value(j.get<std::string>());
-    case nlohmann::json::value_t::array: {
-        Array items;
-        items.reserve(j.size());
-        for (auto& item : j)
-            items.push_back(fromJson(item));
-        return array(std::move(items));
-    }
-    case nlohmann::json::value_t::object: {
-        Dictionary entries;
-        for (auto& [key, item] : j.items())
-            entries.emplace(key, fromJson(item));
-        return dictionary(std::move(entries));
-    }
-    case nlohmann::json::value_t::binary:
-        return {};
-    }
-    return {};
-}
-
 namespace {
 
 // Documents nested deeper than any reply we expect are refused before they are built.
@@ -256,97 +218,195 @@ bool valueOf(simdjson::dom::element element, size_t depth, Value& out)
     return false;
 }
 
-// Builds values straight from the parser's events, with no document in between: a large reply
-// costs its values and nothing more. Keeps the depth limit; a key that comes twice keeps its
-// last value; integers past 64 bits are doubles.
-class ValueBuilder final : public nlohmann::json_sax<nlohmann::json> {
-public:
-    bool null() override { return put(Value()); }
-    bool boolean(bool b) override { return put(Value(b)); }
-    bool number_integer(number_integer_t i) override { return put(Value(static_cast<int64_t>(i))); }
-    bool number_unsigned(number_unsigned_t u) override
-    {
-        return put(u > static_cast<uint64_t>(INT64_MAX) ? Value(static_cast<double>(u)) : Value(static_cast<int64_t>(u)));
-    }
-    bool number_float(number_float_t d, const string_t&) override { return put(Value(static_cast<double>(d))); }
-    bool string(string_t& text) override { return put(Value(std::move(text))); }
-    bool binary(binary_t&) override { return false; }
-    bool start_object(std::size_t) override { return open(false); }
-    bool key(string_t& key) override
-    {
-        m_frames.back().key = std::move(key);
-        return true;
-    }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(true); }
-    bool end_array() override { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
-    Value result() { return std::move(m_root); }
-
-private:
-    struct Frame {
-        bool isArray { false };
-        Value::Array array;
-        ValueDictionary::Entries entries;
-        std::string key;
-    };
-
-    bool put(Value value)
-    {
-        if (m_frames.empty()) {
-            m_root = std::move(value);
-        } else if (auto& frame = m_frames.back(); frame.isArray) {
-            frame.array.push_back(std::move(value));
-        } else {
-            frame.entries.emplace_back(std::move(frame.key), std::move(value));
-        }
-        return true;
-    }
-    bool open(bool isArray)
-    {
-        if (m_frames.size() >= maximumJsonDepth)
-            return false;
-        m_frames.emplace_back().isArray = isArray;
-        return true;
-    }
-    bool close()
-    {
-        Frame frame = std::move(m_frames.back());
-        m_frames.pop_back();
-        return put(frame.isArray ? Value::array(std::move(frame.array)) : Value::dictionary(ValueDictionary(std::move(frame.entries), ValueDictionary::Keep::Last)));
-    }
-
-    std::vector<Frame> m_frames;
-    Value m_root;
-};
-
-// Numbers beyond what simdjson keeps (integers past 64 bits, exponents past a double) are read
-// as doubles, as before: such documents take the slower way through nlohmann.
-std::optional<Value> parseWithNlohmann(std::string_view text)
+bool isJsonSpace(char c)
 {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > int(maximumJsonDepth))
-                return std::nullopt;
-        } else if (c == ']' || c == '}') {
-            --depth;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::string_view trimmedJson(std::string_view text)
+{
+    while (!text.empty() && isJsonSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isJsonSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A number simdjson does not keep (an integer past 64 bits, an exponent past a double) from its
+// text: an integer when it fits 64 bits, else the nearest double. Refuses numbers past the
+// largest double and what the JSON grammar does not allow ("01", "1.", "+1", ...).
+std::optional<Value> numberFromText(std::string_view token)
+{
+    size_t i = 0;
+    auto digits = [&] {
+        size_t from = i;
+        while (i < token.size() && token[i] >= '0' && token[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < token.size() && token[i] == '-')
+        ++i;
+    size_t intStart = i;
+    size_t intDigits = digits();
+    if (intDigits == 0 || (intDigits > 1 && token[intStart] == '0'))
+        return std::nullopt;
+    bool integral = true;
+    if (i < token.size() && token[i] == '.') {
+        ++i;
+        if (digits() == 0)
+            return std::nullopt;
+        integral = false;
+    }
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return std::nullopt;
+        integral = false;
+    }
+    if (i != token.size())
+        return std::nullopt;
+    if (integral) {
+        int64_t whole = 0;
+        auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), whole);
+        if (error == std::errc() && end == token.data() + token.size())
+            return Value(whole);
+    }
+    // strtod in the C locale: the decimal point is always '.'.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    std::string copy(token);
+    double d = strtod_l(copy.c_str(), nullptr, cLocale);
+    if (!std::isfinite(d))
+        return std::nullopt;
+    return Value(d);
+}
+
+// The same walk over simdjson's on-demand parser, which builds values as it reads and keeps no
+// document, and whose numbers can be read from their text where simdjson does not keep them.
+template<typename Node>
+bool valueFromOnDemand(Node& node, size_t depth, Value& out)
+{
+    namespace ondemand = simdjson::ondemand;
+    ondemand::json_type type;
+    if (node.type().get(type))
+        return false;
+    switch (type) {
+    case ondemand::json_type::array: {
+        if (++depth > maximumJsonDepth)
+            return false;
+        ondemand::array items;
+        if (node.get_array().get(items))
+            return false;
+        Value::Array array;
+        for (auto item : items) {
+            ondemand::value element;
+            if (std::move(item).get(element) || !valueFromOnDemand(element, depth, array.emplace_back()))
+                return false;
+        }
+        out = Value::array(std::move(array));
+        return true;
+    }
+    case ondemand::json_type::object: {
+        if (++depth > maximumJsonDepth)
+            return false;
+        ondemand::object fields;
+        if (node.get_object().get(fields))
+            return false;
+        ValueDictionary::Entries entries;
+        for (auto item : fields) {
+            ondemand::field field;
+            std::string_view key;
+            if (std::move(item).get(field) || field.unescaped_key().get(key))
+                return false;
+            auto& entry = entries.emplace_back(std::string(key), Value());
+            if (!valueFromOnDemand(field.value(), depth, entry.second))
+                return false;
+        }
+        out = Value::dictionary(ValueDictionary(std::move(entries), ValueDictionary::Keep::Last));
+        return true;
+    }
+    case ondemand::json_type::string: {
+        std::string_view text;
+        if (node.get_string().get(text))
+            return false;
+        out = Value(std::string(text));
+        return true;
+    }
+    case ondemand::json_type::number: {
+        ondemand::number number;
+        if (node.get_number().get(number)) {
+            auto value = numberFromText(trimmedJson(node.raw_json_token()));
+            if (!value)
+                return false;
+            out = std::move(*value);
+            return true;
+        }
+        switch (number.get_number_type()) {
+        case ondemand::number_type::signed_integer:
+            out = Value(number.get_int64());
+            return true;
+        case ondemand::number_type::unsigned_integer: {
+            uint64_t u = number.get_uint64();
+            out = u > static_cast<uint64_t>(INT64_MAX) ? Value(static_cast<double>(u)) : Value(static_cast<int64_t>(u));
+            return true;
+        }
+        default:
+            out = Value(number.get_double());
+            return true;
         }
     }
-    auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded())
+    case ondemand::json_type::boolean: {
+        bool b = false;
+        if (node.get_bool().get(b))
+            return false;
+        out = Value(b);
+        return true;
+    }
+    case ondemand::json_type::null: {
+        bool null = false;
+        if (node.is_null().get(null) || !null)
+            return false;
+        out = Value();
+        return true;
+    }
+    }
+    return false;
+}
+
+// The whole text through the on-demand parser, with a parser of its own that is gone once the
+// values are built.
+std::optional<Value> parseOnDemand(std::string_view text)
+{
+    // A scalar document is one token with white space around it: a number is read from its
+    // text; the others are read alone (simdjson's on-demand reading of a scalar document refuses
+    // one followed by much white space).
+    std::string_view token = trimmedJson(text);
+    if (token.empty())
         return std::nullopt;
-    return Value::fromJson(j);
+    if (token.front() == '-' || (token.front() >= '0' && token.front() <= '9'))
+        return numberFromText(token);
+    if (token.front() != '[' && token.front() != '{') {
+        simdjson::dom::parser parser;
+        simdjson::dom::element root;
+        Value value;
+        if (parser.parse(token.data(), token.size()).get(root) || !valueOf(root, 0, value))
+            return std::nullopt;
+        return value;
+    }
+    simdjson::ondemand::parser parser;
+    // The walk keeps the exact depth limit; the parser's own is only a little higher.
+    if (parser.allocate(text.size(), maximumJsonDepth + 2))
+        return std::nullopt;
+    simdjson::padded_string padded(text);
+    simdjson::ondemand::document document;
+    Value value;
+    if (parser.iterate(padded).get(document) || !valueFromOnDemand(document, 0, value))
+        return std::nullopt;
+    // Nothing may follow the array or object: its end is the end of the text.
+    if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+        return std::nullopt;
+    return value;
 }
 
 }
@@ -355,15 +415,13 @@ std::optional<Value> Value::parseJson(std::string_view text)
 {
     // simdjson's document for a text of several MiB takes several times its size (a tape entry
     // of 8 bytes and a 4-byte index per structural character, a padded copy), and its parser
-    // would keep that room for good: large texts are built straight from a one-pass parse.
+    // would keep that room for good: large texts go through the on-demand parser, which keeps no
+    // document, with a parser of their own.
     constexpr size_t largeText = size_t(4) << 20;
     if (text.size() >= largeText) {
         if (text.starts_with("\xEF\xBB\xBF"))
             text.remove_prefix(3);
-        ValueBuilder builder;
-        if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder))
-            return std::nullopt;
-        return builder.result();
+        return parseOnDemand(text);
     }
     // One parser per thread keeps its buffers between replies.
     // simdjson counts a level more for an object than for an array: its own limit is one
@@ -371,14 +429,14 @@ std::optional<Value> Value::parseJson(std::string_view text)
     thread_local simdjson::dom::parser parser;
     thread_local bool ready = parser.allocate(0, maximumJsonDepth + 1) == simdjson::SUCCESS;
     if (!ready)
-        return parseWithNlohmann(text);
+        return parseOnDemand(text);
     // A byte order mark may open a reply.
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     simdjson::dom::element root;
     auto error = parser.parse(text.data(), text.size()).get(root);
     if (error == simdjson::NUMBER_ERROR)
-        return parseWithNlohmann(text);
+        return parseOnDemand(text);
     if (error)
         return std::nullopt;
     Value value;
@@ -387,35 +445,165 @@ std::optional<Value> Value::parseJson(std::string_view text)
     return value;
 }
 
-nlohmann::json Value::toJson() const
+namespace {
+
+// Numbers as the reply texts have always carried them: the shortest digits that read back as the
+// same double, in positional form from 1e-5 up to 1e15 (with ".0" when there is no fraction), in
+// exponent form past that ("1e+100", "1.5e-07"); no number for NaN or infinity (null).
+void appendJsonNumber(std::string& out, double d)
 {
-    return std::visit(
-        [](const auto& d) -> nlohmann::json {
-            using T = std::decay_t<decltype(d)>;
-            if constexpr (std::is_same_v<T, std::monostate>) {
-                return nullptr;
-            } else if constexpr (std::is_same_v<T, std::shared_ptr<Array>>) {
-                auto out = nlohmann::json::array();
-                for (auto& item : *d)
-                    out.push_back(item.toJson());
-                return out;
-            } else if constexpr (std::is_same_v<T, std::shared_ptr<Dictionary>>) {
-                auto out = nlohmann::json::object();
-                for (auto& [key, item] : *d)
-                    out[sanitizeUtf8(key)] = item.toJson();
-                return out;
-            } else if constexpr (std::is_same_v<T, std::string>) {
-                return sanitizeUtf8(d);
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    if (std::signbit(d)) {
+        out += '-';
+        d = -d;
+    }
+    if (d == 0) {
+        out += "0.0";
+        return;
+    }
+    char buffer[64];
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::scientific).ptr;
+    // "d.ddde+XX": the digits without the point, and the exponent.
+    std::string_view text(buffer, written - buffer);
+    size_t e = text.find('e');
+    std::string digits;
+    for (char c : text.substr(0, e)) {
+        if (c != '.')
+            digits += c;
+    }
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
+    const int k = int(digits.size());
+    const int n = exponent + 1; // where the point goes, counted from the first digit
+    constexpr int minExponent = -4;
+    constexpr int maxExponent = 15;
+    if (k <= n && n <= maxExponent) {
+        out += digits;
+        out.append(size_t(n - k), '0');
+        out += ".0";
+    } else if (0 < n && n <= maxExponent) {
+        out.append(digits, 0, size_t(n));
+        out += '.';
+        out.append(digits, size_t(n));
+    } else if (minExponent < n && n <= 0) {
+        out += "0.";
+        out.append(size_t(-n), '0');
+        out += digits;
+    } else {
+        out += digits[0];
+        if (k > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        int shown = n - 1;
+        out += shown < 0 ? "e-" : "e+";
+        shown = std::abs(shown);
+        if (shown < 10)
+            out += '0';
+        out += std::to_string(shown);
+    }
+}
+
+// A JSON string of valid UTF-8 text: quotes, backslashes and control characters escaped, the rest
+// as it is.
+void appendJsonString(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+                out += escape;
             } else {
-                return d;
+                out += c;
             }
-        },
-        m_data);
+        }
+    }
+    out += '"';
+}
+
+void appendJson(std::string& out, const Value& value)
+{
+    switch (value.type()) {
+    case Value::Type::Nil:
+        out += "null";
+        return;
+    case Value::Type::Integer: {
+        char buffer[24];
+        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value.integerValue()).ptr);
+        return;
+    }
+    case Value::Type::Double:
+        appendJsonNumber(out, value.doubleValue());
+        return;
+    case Value::Type::Boolean:
+        out += value.boolValue() ? "true" : "false";
+        return;
+    case Value::Type::Text:
+        appendJsonString(out, sanitizeUtf8(value.text()));
+        return;
+    case Value::Type::Array: {
+        out += '[';
+        bool first = true;
+        for (const Value& item : *value.arrayItems()) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendJson(out, item);
+        }
+        out += ']';
+        return;
+    }
+    case Value::Type::Dictionary: {
+        // Keys made valid UTF-8 may meet or change places: they go in their own byte order, and
+        // of keys that meet, the later entry's value is written.
+        auto entries = value.dictionaryEntries();
+        std::vector<std::pair<std::string, const Value*>> fields;
+        fields.reserve(entries->size());
+        for (auto& [key, item] : *entries)
+            fields.emplace_back(sanitizeUtf8(key), &item);
+        std::stable_sort(fields.begin(), fields.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (size_t i = 1; i < fields.size(); ++i) {
+            if (fields[i].first == fields[i - 1].first)
+                fields[i - 1].second = nullptr;
+        }
+        out += '{';
+        bool first = true;
+        for (auto& [key, item] : fields) {
+            if (!item)
+                continue;
+            if (!first)
+                out += ',';
+            first = false;
+            appendJsonString(out, key);
+            out += ':';
+            appendJson(out, *item);
+        }
+        out += '}';
+        return;
+    }
+    }
+}
+
 }
 
 std::string Value::toJsonText() const
 {
-    return toJson().dump();
+    std::string out;
+    appendJson(out, *this);
+    return out;
 }
 
 Value::Type Value::type() const

@@ -11,8 +11,6 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace kit {
 
 class ValueDictionary;
@@ -76,9 +74,7 @@ public:
 
     // JSON, keeping null, number kinds, text and boolean apart. parseJson gives nullopt for
     // anything that is not a complete JSON document.
-    static Value fromJson(const nlohmann::json&);
     static std::optional<Value> parseJson(std::string_view);
-    nlohmann::json toJson() const;
     std::string toJsonText() const;
 
     Type type() const;

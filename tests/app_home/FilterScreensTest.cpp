@@ -11,9 +11,9 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/Screen.h"
-#include "kit_net/FixtureServer.h"
 #include "models/Slider.h"
 #include "support/AddColor.h"
+#include "support/FixtureServer.h"
 #include "support/Notifications.h"
 #include "support/TouchView.h"
 

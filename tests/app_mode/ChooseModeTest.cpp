@@ -9,12 +9,12 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressView.h"
-#include "kit_net/FixtureServer.h"
 #include "models/Slider.h"
 #include "studio/ChooseModeCollectionViewCell.h"
 #include "studio/ChooseModeViewController.h"
 #include "studio/SoundReadViewController.h"
 #include "support/AppFixture.h"
+#include "support/FixtureServer.h"
 
 using tamsola::ChooseModeCollectionViewCell;
 using tamsola::ChooseModeViewController;

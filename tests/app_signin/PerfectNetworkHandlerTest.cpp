@@ -6,8 +6,8 @@
 #include "kit/net/ReplyLimits.h"
 #include "kit/store/FileWriteQueue.h"
 #include "kit/store/Files.h"
-#include "kit_net/FixtureServer.h"
 #include "support/AppFixture.h"
+#include "support/FixtureServer.h"
 #include "support/PerfectNetworkHandler.h"
 
 using kit::Value;

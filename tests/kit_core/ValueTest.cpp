@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "kit/core/Value.h"
@@ -26,6 +30,70 @@ TEST(Value, JsonKeepsKindsApart)
     EXPECT_TRUE(Value::parseJson(std::string(100, '[') + "\"]]\"" + std::string(100, ']')));
 }
 
+// A value as nlohmann reads it, keeping null, number kinds, text and boolean apart; integers past
+// 64 bits are doubles.
+Value fromNlohmann(const nlohmann::json& j)
+{
+    switch (j.type()) {
+    case nlohmann::json::value_t::boolean:
+        return Value(j.get<bool>());
+    case nlohmann::json::value_t::number_integer:
+        return Value(j.get<int64_t>());
+    case nlohmann::json::value_t::number_unsigned: {
+        auto u = j.get<uint64_t>();
+        return u > static_cast<uint64_t>(INT64_MAX) ? Value(static_cast<double>(u)) : Value(static_cast<int64_t>(u));
+    }
+    case nlohmann::json::value_t::number_float:
+        return Value(j.get<double>());
+    case nlohmann::json::value_t::string:
+        return Value(j.get<std::string>());
+    case nlohmann::json::value_t::array: {
+        auto items = Value::array();
+        for (auto& item : j)
+            items.append(fromNlohmann(item));
+        return items;
+    }
+    case nlohmann::json::value_t::object: {
+        auto entries = Value::dictionary();
+        for (auto& [key, item] : j.items())
+            entries.set(key, fromNlohmann(item));
+        return entries;
+    }
+    default:
+        return {};
+    }
+}
+
+// The same value as an nlohmann document, texts and keys made valid UTF-8 first.
+nlohmann::json toNlohmann(const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Nil:
+        return nullptr;
+    case Value::Type::Integer:
+        return v.integerValue();
+    case Value::Type::Double:
+        return v.doubleValue();
+    case Value::Type::Boolean:
+        return v.boolValue();
+    case Value::Type::Text:
+        return kit::sanitizeUtf8(v.text());
+    case Value::Type::Array: {
+        auto out = nlohmann::json::array();
+        for (auto& item : *v.arrayItems())
+            out.push_back(toNlohmann(item));
+        return out;
+    }
+    case Value::Type::Dictionary: {
+        auto out = nlohmann::json::object();
+        for (auto& [key, item] : *v.dictionaryEntries())
+            out[kit::sanitizeUtf8(key)] = toNlohmann(item);
+        return out;
+    }
+    }
+    return nullptr;
+}
+
 // What replies parsed to before they went through simdjson: nlohmann's reading, after a scan that
 // refuses nesting deeper than 512.
 std::optional<Value> parsedAsBefore(const std::string& text)
@@ -50,7 +118,7 @@ std::optional<Value> parsedAsBefore(const std::string& text)
     auto j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded())
         return std::nullopt;
-    return Value::fromJson(j);
+    return fromNlohmann(j);
 }
 
 TEST(Value, JsonReadsAndRefusesWhatItDidBefore)
@@ -96,6 +164,19 @@ TEST(Value, JsonReadsAndRefusesWhatItDidBefore)
         "null",
         "true",
         "\"text\"",
+        "null x",
+        "\"text\" 1",
+        "1 2",
+        "true false",
+        "1e400 1",
+        "[1e400, 2]",
+        "[1e400 2]",
+        "{\"a\": 123456789012345678901234567890, \"b\": [-1e-400, 01]}",
+        "{\"a\": 123456789012345678901234567890, \"b\": [-1e-400, 1]}",
+        "{\"a\": 1e400, \"b\": tru}",
+        "[1e400, \"\\ud800\"]",
+        "[1e400, \"\\u00e9\", {\"k\\n\": -0}]",
+        "\"\\ud800\" 1e400",
         "[\"\\\"]\"]",
         std::string(512, '[') + std::string(512, ']'),
         std::string(513, '[') + std::string(513, ']'),
@@ -222,4 +303,88 @@ TEST(Value, JsonTextOfInvalidUtf8KeysAndValuesIsValid)
     list.append(dictionary);
     EXPECT_EQ(list.toJsonText(), "[{\"na\xEF\xBF\xBDme\":\"v\xEF\xBF\xBD\"}]");
     EXPECT_EQ(dictionary.description(), list[0].description());
+}
+
+// The JSON text of a value is byte for byte what nlohmann writes for it: number forms, escapes,
+// key order, and keys that meet once made valid UTF-8.
+TEST(Value, JsonTextIsWhatNlohmannWrites)
+{
+    const double doubles[] = { 0.0, -0.0, 1.0, -1.0, 0.1, 2.5, 1e15, 1e16, 123456789012345.6, 1234567890123456.0,
+        1e-4, 1e-5, 0.00012345, 1.5e-7, 1e100, -1e-300, 5e-324, 1.7976931348623157e308, 2.2250738585072014e-308,
+        3.0e21, 1.0 / 3, 100.0, 9007199254740993.0, std::numeric_limits<double>::quiet_NaN(),
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
+    std::vector<Value> values;
+    for (double d : doubles)
+        values.emplace_back(d);
+    std::string controls;
+    for (int c = 0; c < 0x80; ++c)
+        controls += char(c);
+    values.push_back(Value(controls));
+    values.push_back(Value(INT64_MIN));
+    values.push_back(Value(INT64_MAX));
+    auto list = Value::array();
+    for (const Value& item : { Value(), Value(true), Value(false), Value("é😀"), Value::array() })
+        list.append(item);
+    values.push_back(list);
+    auto keys = Value::dictionary();
+    // The first four keys all become "a" U+FFFD: the last of them in byte order wins. "\xc3" becomes
+    // U+FFFD, which sorts after the Cyrillic letter that came after it.
+    keys.set("a\xff", 1);
+    keys.set("a\xfe", 2);
+    keys.set("a\xef\xbf\xbd", 3);
+    keys.set("a\xef", 4);
+    keys.set("b", Value::dictionary());
+    keys.set("\xc3", 5);
+    keys.set("\xd0\x90", 6);
+    auto inner = Value::array();
+    inner.append(1.5);
+    keys.set("\x01\"\\", inner);
+    values.push_back(keys);
+    for (const Value& v : values)
+        EXPECT_EQ(v.toJsonText(), toNlohmann(v).dump()) << v.description();
+}
+
+// Significant digits of a JSON number text: no sign, point, exponent, nor leading or trailing zeros.
+size_t significantDigits(std::string text)
+{
+    text = text.substr(0, text.find_first_of("eE"));
+    std::erase(text, '-');
+    std::erase(text, '.');
+    text.erase(0, std::min(text.find_first_not_of('0'), text.size()));
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    return text.size();
+}
+
+// Any double is written with the fewest digits that read back as the same double. nlohmann writes
+// the same but for a few doubles, where it writes more digits (0.0058945 as 0.0058945000000000004)
+// or, of 17 digits, another last one.
+TEST(Value, JsonTextOfAnyDoubleIsTheShortestThatReadsBack)
+{
+    uint64_t state = 0x2545F4914F6CDD1Du;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    // Every bit pattern, and decimals of up to 15 digits as replies carry them.
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t bits = next();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        std::string decimal = std::to_string(next() % 1000000000000000u).substr(0, next() % 15 + 1);
+        std::string decimalText = "0." + decimal + "e" + std::to_string(int(next() % 40) - 20);
+        for (double value : { d, std::strtod(decimalText.c_str(), nullptr) }) {
+            if (!std::isfinite(value))
+                continue;
+            std::string text = Value(value).toJsonText();
+            double back = std::strtod(text.c_str(), nullptr);
+            EXPECT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;
+            EXPECT_LE(text.size(), nlohmann::json(value).dump().size()) << text;
+            if (value != d) {
+                EXPECT_LE(significantDigits(text), significantDigits(decimal)) << decimalText << " as " << text;
+            }
+        }
+    }
 }

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "FixtureServer.h"
 #include "NetTest.h"
 #include "kit/net/ImageLoader.h"
 #include "kit/render/Image.h"
@@ -12,6 +11,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/WebImage.h"
+#include "support/FixtureServer.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestImages.h"
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <set>
 
-#include "FixtureServer.h"
 #include "NetTest.h"
 #include "kit/net/RequestManager.h"
+#include "support/FixtureServer.h"
 #include "support/TemporaryFolder.h"
 
 using namespace kit;

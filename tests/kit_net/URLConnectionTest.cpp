@@ -1,8 +1,8 @@
 #include "kit/net/URLConnection.h"
-#include "FixtureServer.h"
 #include "NetTest.h"
 #include "kit/net/URLError.h"
 #include "kit/net/URLResponse.h"
+#include "support/FixtureServer.h"
 
 using namespace kit;
 
