@@ -8,10 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace standin {
@@ -285,8 +289,7 @@ void SampleContent::ensureMedia(ContentStore& store, const fs::path& dataDir)
     for (const auto& item : items)
         fs::create_directories((dataDir / fs::path(item.path).relative_path()).parent_path());
 
-    auto make = [&](const Item& item) {
-        fs::path file = dataDir / fs::path(item.path).relative_path();
+    auto draw = [&](const Item& item, const fs::path& file) {
         switch (item.kind) {
         case Kind::Picture:
             MediaFactory::writePicture(file, item.width, item.height, item.seed);
@@ -301,6 +304,34 @@ void SampleContent::ensureMedia(ContentStore& store, const fs::path& dataDir)
             MediaFactory::writeSilentAmr(file, item.seconds);
             break;
         }
+    };
+    // With a media folder named in TAMSOLA_SAMPLE_MEDIA_CACHE, each file is drawn once into it,
+    // under a name made of everything the drawing depends on, and copied from there: the tests
+    // start hundreds of servers on the same content one after another.
+    const char* cacheSetting = std::getenv("TAMSOLA_SAMPLE_MEDIA_CACHE");
+    std::optional<fs::path> cache;
+    if (cacheSetting && *cacheSetting)
+        cache = fs::path(cacheSetting);
+    std::atomic<unsigned> drawn { 0 };
+    auto make = [&](const Item& item) {
+        fs::path file = dataDir / fs::path(item.path).relative_path();
+        if (!cache) {
+            draw(item, file);
+            return;
+        }
+        char key[96];
+        std::snprintf(key, sizeof key, "%d-%u-%dx%d-%.3f", static_cast<int>(item.kind), item.seed, item.width, item.height, item.seconds);
+        // The extension stays last: it picks the file's format.
+        fs::path cached = *cache / (key + file.extension().string());
+        if (!fs::exists(cached)) {
+            fs::create_directories(*cache);
+            // Drawn under a name of its own and renamed into place, so that a server starting at
+            // the same time never copies half a file.
+            fs::path partial = *cache / (".partial-" + std::to_string(::getpid()) + "-" + std::to_string(drawn++) + "-" + cached.filename().string());
+            draw(item, partial);
+            fs::rename(partial, cached);
+        }
+        fs::copy_file(cached, file, fs::copy_options::overwrite_existing);
     };
     // The first start draws about ninety files; spread them over the cores.
     std::atomic<size_t> next { 0 };
