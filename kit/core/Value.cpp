@@ -1,7 +1,8 @@
 #include "kit/core/Value.h"
 
+#include "kit/core/JsonReader.h"
+
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -137,7 +138,7 @@ Value Value::dictionary(Dictionary entries)
 namespace {
 
 // Documents nested deeper than any reply we expect are refused before they are built.
-constexpr size_t maximumJsonDepth = 512;
+constexpr size_t maximumJsonDepth = JsonReader::maximumDepth;
 
 // The parsed document as values, in one walk, which also refuses (false) arrays and objects
 // nested deeper than the limit. A key that comes twice keeps its last value.
@@ -232,56 +233,6 @@ std::string_view trimmedJson(std::string_view text)
     return text;
 }
 
-// A number simdjson does not keep (an integer past 64 bits, an exponent past a double) from its
-// text: an integer when it fits 64 bits, else the nearest double. Refuses numbers past the
-// largest double and what the JSON grammar does not allow ("01", "1.", "+1", ...).
-std::optional<Value> numberFromText(std::string_view token)
-{
-    size_t i = 0;
-    auto digits = [&] {
-        size_t from = i;
-        while (i < token.size() && token[i] >= '0' && token[i] <= '9')
-            ++i;
-        return i - from;
-    };
-    if (i < token.size() && token[i] == '-')
-        ++i;
-    size_t intStart = i;
-    size_t intDigits = digits();
-    if (intDigits == 0 || (intDigits > 1 && token[intStart] == '0'))
-        return std::nullopt;
-    bool integral = true;
-    if (i < token.size() && token[i] == '.') {
-        ++i;
-        if (digits() == 0)
-            return std::nullopt;
-        integral = false;
-    }
-    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
-        ++i;
-        if (i < token.size() && (token[i] == '+' || token[i] == '-'))
-            ++i;
-        if (digits() == 0)
-            return std::nullopt;
-        integral = false;
-    }
-    if (i != token.size())
-        return std::nullopt;
-    if (integral) {
-        int64_t whole = 0;
-        auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), whole);
-        if (error == std::errc() && end == token.data() + token.size())
-            return Value(whole);
-    }
-    // strtod in the C locale: the decimal point is always '.'.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    std::string copy(token);
-    double d = strtod_l(copy.c_str(), nullptr, cLocale);
-    if (!std::isfinite(d))
-        return std::nullopt;
-    return Value(d);
-}
-
 // The same walk over simdjson's on-demand parser, which builds values as it reads and keeps no
 // document, and whose numbers can be read from their text where simdjson does not keep them.
 template<typename Node>
@@ -336,7 +287,7 @@ bool valueFromOnDemand(Node& node, size_t depth, Value& out)
     case ondemand::json_type::number: {
         ondemand::number number;
         if (node.get_number().get(number)) {
-            auto value = numberFromText(trimmedJson(node.raw_json_token()));
+            auto value = JsonReader::numberFromText(trimmedJson(node.raw_json_token()));
             if (!value)
                 return false;
             out = std::move(*value);
@@ -385,7 +336,7 @@ std::optional<Value> parseOnDemand(std::string_view text)
     if (token.empty())
         return std::nullopt;
     if (token.front() == '-' || (token.front() >= '0' && token.front() <= '9'))
-        return numberFromText(token);
+        return JsonReader::numberFromText(token);
     if (token.front() != '[' && token.front() != '{') {
         simdjson::dom::parser parser;
         simdjson::dom::element root;
@@ -415,21 +366,17 @@ std::optional<Value> Value::parseJson(std::string_view text)
 {
     // simdjson's document for a text of several MiB takes several times its size (a tape entry
     // of 8 bytes and a 4-byte index per structural character, a padded copy), and its parser
-    // would keep that room for good: large texts go through the on-demand parser, which keeps no
-    // document, with a parser of their own.
+    // would keep that room for good: large texts are read in one pass straight into values.
     constexpr size_t largeText = size_t(4) << 20;
-    if (text.size() >= largeText) {
-        if (text.starts_with("\xEF\xBB\xBF"))
-            text.remove_prefix(3);
-        return parseOnDemand(text);
-    }
+    if (text.size() >= largeText)
+        return JsonReader::read(text);
     // One parser per thread keeps its buffers between replies.
     // simdjson counts a level more for an object than for an array: its own limit is one
     // higher, and the walk keeps the exact one.
     thread_local simdjson::dom::parser parser;
     thread_local bool ready = parser.allocate(0, maximumJsonDepth + 1) == simdjson::SUCCESS;
     if (!ready)
-        return parseOnDemand(text);
+        return JsonReader::read(text);
     // A byte order mark may open a reply.
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
