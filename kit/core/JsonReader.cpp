@@ -176,7 +176,8 @@ bool JsonReader::readObject(size_t depth, Value& out)
     if (++depth > maximumDepth)
         return false;
     ++m_position;
-    size_t first = m_fields.size();
+    // Grown as the fields come: the dictionary gives the spare room back once it has sorted them.
+    ValueDictionary::Entries entries;
     skipSpace();
     if (!atEnd() && peek() == '}') {
         ++m_position;
@@ -197,7 +198,7 @@ bool JsonReader::readObject(size_t depth, Value& out)
         Value item;
         if (!readValue(depth, item))
             return false;
-        m_fields.emplace_back(std::move(key), std::move(item));
+        entries.emplace_back(std::move(key), std::move(item));
         skipSpace();
         if (atEnd())
             return false;
@@ -207,9 +208,6 @@ bool JsonReader::readObject(size_t depth, Value& out)
         if (c != ',')
             return false;
     }
-    auto begin = m_fields.begin() + static_cast<ptrdiff_t>(first);
-    ValueDictionary::Entries entries(std::make_move_iterator(begin), std::make_move_iterator(m_fields.end()));
-    m_fields.erase(begin, m_fields.end());
     // Of a key that comes twice, the last value is kept.
     out = Value::dictionary(ValueDictionary(std::move(entries), ValueDictionary::Keep::Last));
     return true;

@@ -44,10 +44,9 @@ private:
 
     std::string_view m_text;
     size_t m_position { 0 };
-    // Items and fields of the arrays and objects being read, innermost last: each collection is
-    // built at its exact size once it closes.
+    // Items of the arrays being read, innermost last: each array is built at its exact size once
+    // it closes.
     std::vector<Value> m_items;
-    ValueDictionary::Entries m_fields;
 };
 
 }
