@@ -177,6 +177,7 @@ TEST(Value, JsonReadsAndRefusesWhatItDidBefore)
         "[1e400, \"\\ud800\"]",
         "[1e400, \"\\u00e9\", {\"k\\n\": -0}]",
         "[12345678901234567890123.5, 123456789012345678901234567890]",
+        "[[1, [2, 3], 4], [], [[5]], {\"a\": [6, {\"b\": [7], \"c\": {}}]}, 8]",
         "[1.5e300, 6666666666666666666666666666666666666666666666666666666666666666666666666666666666666666.25, 1e400]",
         "\"\\ud800\" 1e400",
         "[\"\\\"]\"]",
@@ -267,6 +268,35 @@ TEST(Value, JsonReadsAndRefusesWhatItDidBefore)
             }
         }
     }
+}
+
+// A reply past 4 MiB, read in one pass, holds what each of its records reads as alone.
+TEST(Value, LargeReplyReadsAsItsRecordsDo)
+{
+    const std::string records[] = {
+        R"({"id": 1, "title": "\u5e8a\u524d \"x\"", "avg": 2.5, "rate": "3", "ok": true, "teacher": null, "tags": [1, [2, "b"], {}]})",
+        R"({"id": 9223372036854775807, "big": 123456789012345678901234567890, "small": -1e-400, "id": 2, "nested": {"k": [[], [{}]]}})",
+        "{\"name\": \"\xe6\x98\x8e\xf0\x9f\x98\x80\", \"list\": [true, false, null, -0, 0.0, 1E2]}",
+    };
+    std::string text = "[";
+    size_t count = 0;
+    while (text.size() < (size_t(4) << 20)) {
+        if (count)
+            text += ",\n";
+        text += records[count++ % std::size(records)];
+    }
+    text += "]";
+    auto large = Value::parseJson(text);
+    ASSERT_TRUE(large);
+    ASSERT_EQ(large->count(), count);
+    for (size_t i = 0; i < std::size(records); ++i) {
+        auto alone = Value::parseJson(records[i]);
+        ASSERT_TRUE(alone) << records[i];
+        for (size_t k = i; k < count; k += std::size(records))
+            ASSERT_EQ((*large)[k].toJsonText(), alone->toJsonText()) << k;
+    }
+    text.back() = ',';
+    EXPECT_FALSE(Value::parseJson(text));
 }
 
 TEST(Value, FormatPrintsLikeThePlatform)
