@@ -1,7 +1,8 @@
 #include "kit/core/Value.h"
 
+#include "kit/core/JsonReader.h"
+
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -137,7 +138,7 @@ Value Value::dictionary(Dictionary entries)
 namespace {
 
 // Documents nested deeper than any reply we expect are refused before they are built.
-constexpr size_t maximumJsonDepth = 512;
+constexpr size_t maximumJsonDepth = JsonReader::maximumDepth;
 
 // The parsed document as values, in one walk, which also refuses (false) arrays and objects
 // nested deeper than the limit. A key that comes twice keeps its last value.
@@ -218,225 +219,31 @@ bool valueOf(simdjson::dom::element element, size_t depth, Value& out)
     return false;
 }
 
-bool isJsonSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-std::string_view trimmedJson(std::string_view text)
-{
-    while (!text.empty() && isJsonSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isJsonSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// A number simdjson does not keep (an integer past 64 bits, an exponent past a double) from its
-// text: an integer when it fits 64 bits, else the nearest double. Refuses numbers past the
-// largest double and what the JSON grammar does not allow ("01", "1.", "+1", ...).
-std::optional<Value> numberFromText(std::string_view token)
-{
-    size_t i = 0;
-    auto digits = [&] {
-        size_t from = i;
-        while (i < token.size() && token[i] >= '0' && token[i] <= '9')
-            ++i;
-        return i - from;
-    };
-    if (i < token.size() && token[i] == '-')
-        ++i;
-    size_t intStart = i;
-    size_t intDigits = digits();
-    if (intDigits == 0 || (intDigits > 1 && token[intStart] == '0'))
-        return std::nullopt;
-    bool integral = true;
-    if (i < token.size() && token[i] == '.') {
-        ++i;
-        if (digits() == 0)
-            return std::nullopt;
-        integral = false;
-    }
-    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
-        ++i;
-        if (i < token.size() && (token[i] == '+' || token[i] == '-'))
-            ++i;
-        if (digits() == 0)
-            return std::nullopt;
-        integral = false;
-    }
-    if (i != token.size())
-        return std::nullopt;
-    if (integral) {
-        int64_t whole = 0;
-        auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), whole);
-        if (error == std::errc() && end == token.data() + token.size())
-            return Value(whole);
-    }
-    // strtod in the C locale: the decimal point is always '.'.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    std::string copy(token);
-    double d = strtod_l(copy.c_str(), nullptr, cLocale);
-    if (!std::isfinite(d))
-        return std::nullopt;
-    return Value(d);
-}
-
-// The same walk over simdjson's on-demand parser, which builds values as it reads and keeps no
-// document, and whose numbers can be read from their text where simdjson does not keep them.
-template<typename Node>
-bool valueFromOnDemand(Node& node, size_t depth, Value& out)
-{
-    namespace ondemand = simdjson::ondemand;
-    ondemand::json_type type;
-    if (node.type().get(type))
-        return false;
-    switch (type) {
-    case ondemand::json_type::array: {
-        if (++depth > maximumJsonDepth)
-            return false;
-        ondemand::array items;
-        if (node.get_array().get(items))
-            return false;
-        Value::Array array;
-        for (auto item : items) {
-            ondemand::value element;
-            if (std::move(item).get(element) || !valueFromOnDemand(element, depth, array.emplace_back()))
-                return false;
-        }
-        out = Value::array(std::move(array));
-        return true;
-    }
-    case ondemand::json_type::object: {
-        if (++depth > maximumJsonDepth)
-            return false;
-        ondemand::object fields;
-        if (node.get_object().get(fields))
-            return false;
-        ValueDictionary::Entries entries;
-        for (auto item : fields) {
-            ondemand::field field;
-            std::string_view key;
-            if (std::move(item).get(field) || field.unescaped_key().get(key))
-                return false;
-            auto& entry = entries.emplace_back(std::string(key), Value());
-            if (!valueFromOnDemand(field.value(), depth, entry.second))
-                return false;
-        }
-        out = Value::dictionary(ValueDictionary(std::move(entries), ValueDictionary::Keep::Last));
-        return true;
-    }
-    case ondemand::json_type::string: {
-        std::string_view text;
-        if (node.get_string().get(text))
-            return false;
-        out = Value(std::string(text));
-        return true;
-    }
-    case ondemand::json_type::number: {
-        ondemand::number number;
-        if (node.get_number().get(number)) {
-            auto value = numberFromText(trimmedJson(node.raw_json_token()));
-            if (!value)
-                return false;
-            out = std::move(*value);
-            return true;
-        }
-        switch (number.get_number_type()) {
-        case ondemand::number_type::signed_integer:
-            out = Value(number.get_int64());
-            return true;
-        case ondemand::number_type::unsigned_integer: {
-            uint64_t u = number.get_uint64();
-            out = u > static_cast<uint64_t>(INT64_MAX) ? Value(static_cast<double>(u)) : Value(static_cast<int64_t>(u));
-            return true;
-        }
-        default:
-            out = Value(number.get_double());
-            return true;
-        }
-    }
-    case ondemand::json_type::boolean: {
-        bool b = false;
-        if (node.get_bool().get(b))
-            return false;
-        out = Value(b);
-        return true;
-    }
-    case ondemand::json_type::null: {
-        bool null = false;
-        if (node.is_null().get(null) || !null)
-            return false;
-        out = Value();
-        return true;
-    }
-    }
-    return false;
-}
-
-// The whole text through the on-demand parser, with a parser of its own that is gone once the
-// values are built.
-std::optional<Value> parseOnDemand(std::string_view text)
-{
-    // A scalar document is one token with white space around it: a number is read from its
-    // text; the others are read alone (simdjson's on-demand reading of a scalar document refuses
-    // one followed by much white space).
-    std::string_view token = trimmedJson(text);
-    if (token.empty())
-        return std::nullopt;
-    if (token.front() == '-' || (token.front() >= '0' && token.front() <= '9'))
-        return numberFromText(token);
-    if (token.front() != '[' && token.front() != '{') {
-        simdjson::dom::parser parser;
-        simdjson::dom::element root;
-        Value value;
-        if (parser.parse(token.data(), token.size()).get(root) || !valueOf(root, 0, value))
-            return std::nullopt;
-        return value;
-    }
-    simdjson::ondemand::parser parser;
-    // The walk keeps the exact depth limit; the parser's own is only a little higher.
-    if (parser.allocate(text.size(), maximumJsonDepth + 2))
-        return std::nullopt;
-    simdjson::padded_string padded(text);
-    simdjson::ondemand::document document;
-    Value value;
-    if (parser.iterate(padded).get(document) || !valueFromOnDemand(document, 0, value))
-        return std::nullopt;
-    // Nothing may follow the array or object: its end is the end of the text.
-    if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
-        return std::nullopt;
-    return value;
-}
-
 }
 
 std::optional<Value> Value::parseJson(std::string_view text)
 {
     // simdjson's document for a text of several MiB takes several times its size (a tape entry
     // of 8 bytes and a 4-byte index per structural character, a padded copy), and its parser
-    // would keep that room for good: large texts go through the on-demand parser, which keeps no
-    // document, with a parser of their own.
+    // would keep that room for good: large texts are read in one pass straight into values.
     constexpr size_t largeText = size_t(4) << 20;
-    if (text.size() >= largeText) {
-        if (text.starts_with("\xEF\xBB\xBF"))
-            text.remove_prefix(3);
-        return parseOnDemand(text);
-    }
+    if (text.size() >= largeText)
+        return JsonReader::read(text);
     // One parser per thread keeps its buffers between replies.
     // simdjson counts a level more for an object than for an array: its own limit is one
     // higher, and the walk keeps the exact one.
     thread_local simdjson::dom::parser parser;
     thread_local bool ready = parser.allocate(0, maximumJsonDepth + 1) == simdjson::SUCCESS;
     if (!ready)
-        return parseOnDemand(text);
+        return JsonReader::read(text);
     // A byte order mark may open a reply.
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
+    std::string_view document = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
     simdjson::dom::element root;
-    auto error = parser.parse(text.data(), text.size()).get(root);
+    auto error = parser.parse(document.data(), document.size()).get(root);
+    // A number simdjson does not keep (an integer past 64 bits, an exponent past a double) is
+    // read by the one-pass reader, which reads it from its text.
     if (error == simdjson::NUMBER_ERROR)
-        return parseOnDemand(text);
+        return JsonReader::read(text);
     if (error)
         return std::nullopt;
     Value value;

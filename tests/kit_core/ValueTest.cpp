@@ -176,12 +176,82 @@ TEST(Value, JsonReadsAndRefusesWhatItDidBefore)
         "{\"a\": 1e400, \"b\": tru}",
         "[1e400, \"\\ud800\"]",
         "[1e400, \"\\u00e9\", {\"k\\n\": -0}]",
+        "[12345678901234567890123.5, 123456789012345678901234567890]",
+        "[[1, [2, 3], 4], [], [[5]], {\"a\": [6, {\"b\": [7], \"c\": {}}]}, 8]",
+        "[1.5e300, 6666666666666666666666666666666666666666666666666666666666666666666666666666666666666666.25, 1e400]",
         "\"\\ud800\" 1e400",
         "[\"\\\"]\"]",
         std::string(512, '[') + std::string(512, ']'),
         std::string(513, '[') + std::string(513, ']'),
         std::string(511, '[') + "{\"k\": 1}" + std::string(511, ']'),
         std::string(512, '[') + "{\"k\": 1}" + std::string(512, ']'),
+        std::string(1000000, '['),
+        [] {
+            std::string text;
+            for (int i = 0; i < 512; ++i)
+                text += "{\"a\":";
+            return text + "1" + std::string(512, '}');
+        }(),
+        [] {
+            std::string text;
+            for (int i = 0; i < 513; ++i)
+                text += "{\"a\":";
+            return text + "1" + std::string(513, '}');
+        }(),
+        R"(["\"\\\/\b\f\n\r\t", "\u0041\u00E9\u4e2D\uFFFF\uD83D\uDE00", "\u0000"])",
+        R"({"\u006b": 1, "k": 2, "\n": "\u00e9"})",
+        R"("\x")",
+        R"("\u12")",
+        R"("\u12G4")",
+        R"("\ud800\u0041")",
+        R"("\ud800\ud800")",
+        R"("\ud800\")",
+        R"("\udbff\udfff")",
+        R"("\ud83d\ude00\ude00")",
+        "\"abc",
+        "\"\\",
+        "\"\xf0\x9f\x98\x80\xe6\x98\x8e\"",
+        "\"\xf4\x90\x80\x80\"",
+        "\"\xe0\x80\xaf\"",
+        "\"\xc0\xaf\"",
+        "\"\xf0\x9f\x98\"",
+        "{\"k\xff\": 1}",
+        "{\"k\x01\": 1}",
+        "\"\x7f\"",
+        std::string("[\"a\"\0]", 6),
+        std::string("\"a\0\"", 4),
+        "tru",
+        "nul",
+        "falsey",
+        "[true,false,null]",
+        "[truefalse]",
+        "-",
+        "-01",
+        "-a",
+        "1.5.3",
+        "1e5e5",
+        "1e+",
+        "0e999999999999999999",
+        "1.0e-99999999999999999999",
+        "0.1e1",
+        "123456789012345678",
+        "1234567890123456789",
+        "-1234567890123456789",
+        "4.9406564584124654e-324",
+        "1.7976931348623157e308",
+        "1.7976931348623159e308",
+        "[1,2]]",
+        "{\"a\" 1}",
+        "{\"a\":1 \"b\":2}",
+        "{1: 2}",
+        "{\"a\":}",
+        "[,1]",
+        "\xEF\xBB\xBF",
+        "\xEF\xBB\xBF\xEF\xBB\xBF"
+        "1",
+        "\xEF\xBB 1",
+        "\x0c"
+        "1",
     };
     // Texts of 4 MiB or more take another way (built straight from a one-pass parse): the same
     // texts followed by white space read the same there.
@@ -198,6 +268,35 @@ TEST(Value, JsonReadsAndRefusesWhatItDidBefore)
             }
         }
     }
+}
+
+// A reply past 4 MiB, read in one pass, holds what each of its records reads as alone.
+TEST(Value, LargeReplyReadsAsItsRecordsDo)
+{
+    const std::string records[] = {
+        R"({"id": 1, "title": "\u5e8a\u524d \"x\"", "avg": 2.5, "rate": "3", "ok": true, "teacher": null, "tags": [1, [2, "b"], {}]})",
+        R"({"id": 9223372036854775807, "big": 123456789012345678901234567890, "small": -1e-400, "id": 2, "nested": {"k": [[], [{}]]}})",
+        "{\"name\": \"\xe6\x98\x8e\xf0\x9f\x98\x80\", \"list\": [true, false, null, -0, 0.0, 1E2]}",
+    };
+    std::string text = "[";
+    size_t count = 0;
+    while (text.size() < (size_t(4) << 20)) {
+        if (count)
+            text += ",\n";
+        text += records[count++ % std::size(records)];
+    }
+    text += "]";
+    auto large = Value::parseJson(text);
+    ASSERT_TRUE(large);
+    ASSERT_EQ(large->count(), count);
+    for (size_t i = 0; i < std::size(records); ++i) {
+        auto alone = Value::parseJson(records[i]);
+        ASSERT_TRUE(alone) << records[i];
+        for (size_t k = i; k < count; k += std::size(records))
+            ASSERT_EQ((*large)[k].toJsonText(), alone->toJsonText()) << k;
+    }
+    text.back() = ',';
+    EXPECT_FALSE(Value::parseJson(text));
 }
 
 TEST(Value, FormatPrintsLikeThePlatform)
