@@ -736,25 +736,6 @@ char32_t decodeUtf8(std::string_view s, size_t& i)
     return cp;
 }
 
-void encodeUtf8(char32_t cp, std::string& out)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 }
 
 size_t utf16Length(std::string_view utf8)
@@ -776,7 +757,7 @@ std::string utf16Substring(std::string_view utf8, size_t from, size_t units)
         size_t width = cp >= 0x10000 ? 2 : 1;
         if (position >= from && position + width <= end) {
             if (cp == 0xFFFD)
-                encodeUtf8(cp, out);
+                appendUtf8(cp, out);
             else
                 out.append(utf8.substr(begin, i - begin));
         }
@@ -817,7 +798,7 @@ std::string fromUtf16(std::u16string_view utf16)
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;
         }
-        encodeUtf8(cp, out);
+        appendUtf8(cp, out);
     }
     return out;
 }
@@ -830,11 +811,30 @@ std::string sanitizeUtf8(std::string_view bytes)
         size_t begin = i;
         char32_t cp = decodeUtf8(bytes, i);
         if (cp == 0xFFFD && !(i - begin == 3 && bytes.substr(begin, 3) == "\xEF\xBF\xBD"))
-            encodeUtf8(cp, out);
+            appendUtf8(cp, out);
         else
             out.append(bytes.substr(begin, i - begin));
     }
     return out;
+}
+
+void appendUtf8(char32_t cp, std::string& out)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
 }
 
 }

@@ -186,5 +186,7 @@ std::u16string toUtf16(std::string_view utf8);
 std::string fromUtf16(std::u16string_view utf16);
 // Replaces invalid UTF-8 sequences with U+FFFD.
 std::string sanitizeUtf8(std::string_view bytes);
+// Appends a code point (at most U+10FFFF) as UTF-8.
+void appendUtf8(char32_t codePoint, std::string& out);
 
 }
