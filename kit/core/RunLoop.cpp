@@ -11,8 +11,10 @@ namespace kit {
 
 RunLoop& RunLoop::main()
 {
-    static RunLoop loop;
-    return loop;
+    // Never destroyed: threads that outlive the application's end (a decode, a helper program's
+    // completion) may still post to it while the process's statics are being torn down.
+    static auto* loop = new RunLoop;
+    return *loop;
 }
 
 RunLoop::RunLoop()

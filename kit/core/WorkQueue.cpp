@@ -24,6 +24,12 @@ void WorkQueue::async(std::function<void()> task)
     m_wake.notify_all();
 }
 
+void WorkQueue::waitUntilIdle()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_tasks.empty() && !m_running; });
+}
+
 void WorkQueue::run()
 {
     std::unique_lock lock(m_mutex);
@@ -33,9 +39,14 @@ void WorkQueue::run()
             return;
         auto task = std::move(m_tasks.front());
         m_tasks.pop_front();
+        m_running = true;
         lock.unlock();
         task();
+        task = nullptr;
         lock.lock();
+        m_running = false;
+        if (m_tasks.empty())
+            m_idle.notify_all();
     }
 }
 

@@ -19,13 +19,17 @@ public:
     WorkQueue& operator=(const WorkQueue&) = delete;
 
     void async(std::function<void()>);
+    // Blocks until every task added so far has run (what they posted may still be queued).
+    void waitUntilIdle();
 
 private:
     void run();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;
     std::deque<std::function<void()>> m_tasks;
+    bool m_running { false };
     bool m_stopping { false };
     std::thread m_thread;
 };

@@ -340,8 +340,6 @@ bool configure(HttpWorker::Job& job)
 
 HttpWorker& HttpWorker::shared()
 {
-    // The run loop is created first so that it outlives the worker at exit.
-    RunLoop::main();
     static HttpWorker worker;
     return worker;
 }

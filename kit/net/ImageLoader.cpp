@@ -112,6 +112,12 @@ std::string ImageLoader::cachePathForURL(const std::string& url) const
     return cacheFolder() + "/" + name;
 }
 
+void ImageLoader::waitUntilDecoded()
+{
+    if (m_io)
+        m_io->waitUntilIdle();
+}
+
 WorkQueue& ImageLoader::io()
 {
     if (!m_io)

@@ -63,6 +63,9 @@ public:
     void clearMemory();
     // Drops every unfinished load without calling its completion (a reset between tests).
     void cancelAll();
+    // Blocks until the pictures handed to the decoding thread are decoded and written to the
+    // disk cache (their completions may still be queued on the run loop).
+    void waitUntilDecoded();
 
     ImageLoader() = default;
 

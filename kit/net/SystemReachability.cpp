@@ -44,8 +44,6 @@ bool isCellularName(const std::string& name)
 SystemReachability::SystemReachability(std::string serverUrl)
     : m_serverIsLoopback(isLoopbackHost(net::urlHost(serverUrl)))
 {
-    // The run loop our thread posts to must outlive a monitor kept in a static.
-    RunLoop::main();
 }
 
 SystemReachability::~SystemReachability()

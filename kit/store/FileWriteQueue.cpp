@@ -11,11 +11,7 @@ FileWriteQueue& FileWriteQueue::shared()
     return queue;
 }
 
-FileWriteQueue::FileWriteQueue()
-{
-    // The run loop must outlive the queue: its destructor may still deliver `done`.
-    (void)RunLoop::main();
-}
+FileWriteQueue::FileWriteQueue() = default;
 
 void FileWriteQueue::writeAtomically(const std::string& path, std::string bytes, std::function<void(bool)> done)
 {

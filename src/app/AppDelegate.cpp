@@ -7,6 +7,7 @@
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/RunLoop.h"
 #include "kit/media/AudioDevice.h"
+#include "kit/net/ImageLoader.h"
 #include "kit/net/NetworkActivity.h"
 #include "kit/net/Reachability.h"
 #include "kit/render/Image.h"
@@ -116,6 +117,8 @@ void AppDelegate::terminate()
     };
     runPosted();
     (void)kit::UserDefaults::standard().synchronize();
+    // Pictures being decoded are written to the picture cache; their completions find no view.
+    kit::ImageLoader::shared().waitUntilDecoded();
     kit::FileWriteQueue::shared().waitUntilWritten();
     runPosted();
 }

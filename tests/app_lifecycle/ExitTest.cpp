@@ -112,6 +112,11 @@ std::string caseName(const testing::TestParamInfo<std::pair<Case, Quit>>& info)
     return std::string(info.param.first.name) + "_" + quitName(info.param.second);
 }
 
+void PrintTo(const std::pair<Case, Quit>& param, std::ostream* out)
+{
+    *out << param.first.name << " held at \"" << param.first.held << "\", " << quitName(param.second);
+}
+
 std::vector<std::pair<Case, Quit>> allCases()
 {
     const Case cases[] = {

@@ -9,6 +9,7 @@
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/Observable.h"
 #include "kit/core/RunLoop.h"
+#include "kit/core/WorkQueue.h"
 
 using namespace kit;
 
@@ -192,6 +193,31 @@ TEST_F(RunLoopTest, ASleepingLoopWakesForWorkFromAnotherThreadAndTellsTheHost)
     waker.join();
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
     loop.setWakeHandler(nullptr);
+}
+
+// The application's end waits for the decoding thread this way before the process tears down.
+TEST(WorkQueue, WaitUntilIdleReturnsOnlyOnceTheRunningAndQueuedTasksHaveRun)
+{
+    WorkQueue queue;
+    std::atomic<bool> started { false }, release { false };
+    std::atomic<int> done { 0 };
+    queue.async([&] {
+        started = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++done;
+    });
+    queue.async([&] { ++done; });
+    while (!started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release = true;
+    });
+    queue.waitUntilIdle();
+    EXPECT_EQ(done, 2);
+    releaser.join();
+    queue.waitUntilIdle();
 }
 
 TEST(NotificationCenter, DeliversInOrderUntilTokenDies)
