@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "kit/core/Log.h"
 #include "kit/net/ReplyLimits.h"
 #include "kit/net/RequestManager.h"
 #include "kit/net/TextEncoding.h"
@@ -101,7 +102,10 @@ void PerfectNetworkHandler::fetch(const std::string& address, const std::string&
             if (shared->first)
                 shared->first(parsed);
         },
-        [url, shared](const kit::URLError&) { replayCache(url, shared->first, shared->second); });
+        [url, shared](const kit::URLError& error) {
+            kit::log("请求失败 %@ : %@", url, error.description());
+            replayCache(url, shared->first, shared->second);
+        });
 }
 
 }

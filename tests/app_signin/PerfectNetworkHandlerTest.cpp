@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -90,7 +91,11 @@ TEST_F(PerfectNetworkHandlerTest, FailureWithNothingCachedCallsOnlyTheSignal)
         server().clearFaults();
         if (c.fault)
             server().setFault("/api/banners.json", { *c.fault });
+        auto logged = logLines().size();
         auto outcome = get(c.url);
+        auto lines = logLines();
+        // The failure is not dropped without a word.
+        EXPECT_TRUE(std::any_of(lines.begin() + logged, lines.end(), [&](const std::string& line) { return line.starts_with("请求失败 " + c.url + " : "); })) << c.url;
         EXPECT_EQ(outcome.completions, 0) << c.url;
         EXPECT_TRUE(outcome.nothingCached) << c.url;
         EXPECT_FALSE(kit::Files::exists(PerfectNetworkHandler::cacheFilePath(c.url))) << c.url;
