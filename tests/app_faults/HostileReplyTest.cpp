@@ -36,7 +36,7 @@ using tamsola::MainViewController;
 
 namespace {
 
-enum class Screen { SignIn,
+enum class ScreenUnderTest { SignIn,
     StartUp,
     ArticlePicture };
 
@@ -68,7 +68,7 @@ int portOf(const std::string& url)
 
 }
 
-class HostileReplyTest : public AppFixture, public ::testing::WithParamInterface<std::tuple<Screen, Reply>> {
+class HostileReplyTest : public AppFixture, public ::testing::WithParamInterface<std::tuple<ScreenUnderTest, Reply>> {
 protected:
     void SetUp() override
     {
@@ -236,21 +236,21 @@ void HostileReplyTest::articlePicture()
 TEST_P(HostileReplyTest, Outcome)
 {
     switch (std::get<0>(GetParam())) {
-    case Screen::SignIn: signIn(); break;
-    case Screen::StartUp: startUp(); break;
-    case Screen::ArticlePicture: articlePicture(); break;
+    case ScreenUnderTest::SignIn: signIn(); break;
+    case ScreenUnderTest::StartUp: startUp(); break;
+    case ScreenUnderTest::ArticlePicture: articlePicture(); break;
     }
 }
 
 namespace {
 
-std::string caseName(const ::testing::TestParamInfo<std::tuple<Screen, Reply>>& info)
+std::string hostileCaseName(const ::testing::TestParamInfo<std::tuple<ScreenUnderTest, Reply>>& info)
 {
     return nameOf(std::get<1>(info.param));
 }
 
 }
 
-INSTANTIATE_TEST_SUITE_P(SignIn, HostileReplyTest, ::testing::Combine(::testing::Values(Screen::SignIn), ::testing::ValuesIn(apiReplies)), caseName);
-INSTANTIATE_TEST_SUITE_P(StartUp, HostileReplyTest, ::testing::Combine(::testing::Values(Screen::StartUp), ::testing::ValuesIn(apiReplies)), caseName);
-INSTANTIATE_TEST_SUITE_P(ArticlePicture, HostileReplyTest, ::testing::Combine(::testing::Values(Screen::ArticlePicture), ::testing::ValuesIn(pictureReplies)), caseName);
+INSTANTIATE_TEST_SUITE_P(SignIn, HostileReplyTest, ::testing::Combine(::testing::Values(ScreenUnderTest::SignIn), ::testing::ValuesIn(apiReplies)), hostileCaseName);
+INSTANTIATE_TEST_SUITE_P(StartUp, HostileReplyTest, ::testing::Combine(::testing::Values(ScreenUnderTest::StartUp), ::testing::ValuesIn(apiReplies)), hostileCaseName);
+INSTANTIATE_TEST_SUITE_P(ArticlePicture, HostileReplyTest, ::testing::Combine(::testing::Values(ScreenUnderTest::ArticlePicture), ::testing::ValuesIn(pictureReplies)), hostileCaseName);

@@ -657,7 +657,7 @@ TEST_P(ScreenFaultsTest, Outcome)
 
 namespace {
 
-std::string caseName(const ::testing::TestParamInfo<std::tuple<Screen, Failure>>& info)
+std::string faultCaseName(const ::testing::TestParamInfo<std::tuple<Screen, Failure>>& info)
 {
     return nameOf(std::get<1>(info.param));
 }
@@ -665,7 +665,7 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<Screen, Failure>>
 }
 
 #define FAULT_TABLE_ROW(screen, failures) \
-    INSTANTIATE_TEST_SUITE_P(screen, ScreenFaultsTest, ::testing::Combine(::testing::Values(Screen::screen), ::testing::ValuesIn(failures)), caseName)
+    INSTANTIATE_TEST_SUITE_P(screen, ScreenFaultsTest, ::testing::Combine(::testing::Values(Screen::screen), ::testing::ValuesIn(failures)), faultCaseName)
 
 FAULT_TABLE_ROW(SignIn, allFailures);
 FAULT_TABLE_ROW(StartUp, allFailures);

@@ -13,6 +13,9 @@ class MainViewController;
 class Slider;
 }
 
+// The filter fields of a list address while every choice is "all".
+inline const std::string allChoices = "subject_id=0&district_id=0&school_id=0&grade_id=0&team_class_id=0";
+
 // The home screen as a user reaches it: the application starts with the account file of a
 // sample user in place and so signs in at once, against the stand-in server.
 class HomeTest : public AppFixture {

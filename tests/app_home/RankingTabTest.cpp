@@ -29,8 +29,6 @@ namespace notification = tamsola::notification;
 
 namespace {
 
-const std::string allChoices = "subject_id=0&district_id=0&school_id=0&grade_id=0&team_class_id=0";
-
 kit::Value filter(int district, const char* rank)
 {
     return kit::Value::dictionary({ { "subject_id", 0 }, { "district_id", district }, { "school_id", 0 }, { "grade_id", 0 }, { "class_id", 0 }, { "rank", rank } });

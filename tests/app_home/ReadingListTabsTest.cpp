@@ -22,8 +22,6 @@ namespace notification = tamsola::notification;
 
 namespace {
 
-const std::string allChoices = "subject_id=0&district_id=0&school_id=0&grade_id=0&team_class_id=0";
-
 // One of the two filtered lists of the home screen.
 struct Tab {
     const char* name;

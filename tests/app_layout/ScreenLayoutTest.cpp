@@ -21,11 +21,6 @@ using Kind = tamsola::test::LayoutAllowance::Kind;
 
 namespace {
 
-const bool fontsPinned = [] {
-    setenv("FONTCONFIG_FILE", TAMSOLA_SOURCE_DIR "/resources/fonts.conf", 0);
-    return true;
-}();
-
 // One screen as a user reaches it: the role signed in from the account file ("" for nobody,
 // who meets the sign-in screen), the steps from the first screen in the driver's words, and what
 // the screen shows on purpose that the layout checks would otherwise report.

@@ -23,9 +23,8 @@
 #include "support/AppFixture.h"
 #include "support/TemporaryFolder.h"
 
+#include "WindowClose.h"
 #include "bench/XServer.h"
-
-#include <X11/Xlib.h>
 
 // The application quits, as a process, while the server holds one transfer of each kind: at the
 // end of a driver script, on SIGTERM (to the driver and to the application itself), when its run
@@ -215,42 +214,6 @@ std::string readText(const std::string& path)
     return text.str();
 }
 
-// Asks the top-level window named `title` to close, as a window manager does when its close
-// button is pressed (WM_DELETE_WINDOW). False while there is no such window.
-bool closeWindow(const std::string& display, const char* title)
-{
-    Display* x = XOpenDisplay(display.c_str());
-    if (!x)
-        return false;
-    Window root = DefaultRootWindow(x);
-    Window rootReturn, parent;
-    Window* children = nullptr;
-    unsigned count = 0;
-    bool sent = false;
-    if (XQueryTree(x, root, &rootReturn, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !sent; ++i) {
-            char* name = nullptr;
-            if (XFetchName(x, children[i], &name) && name && std::string(name) == title) {
-                XEvent event {};
-                event.xclient.type = ClientMessage;
-                event.xclient.window = children[i];
-                event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-                event.xclient.format = 32;
-                event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-                event.xclient.data.l[1] = CurrentTime;
-                sent = XSendEvent(x, children[i], False, NoEventMask, &event) != 0;
-            }
-            if (name)
-                XFree(name);
-        }
-        if (children)
-            XFree(children);
-    }
-    XSync(x, False);
-    XCloseDisplay(x);
-    return sent;
-}
-
 bool waitFor(const std::function<bool()>& condition, Child& child, double bound = 120)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(bound);
@@ -351,7 +314,7 @@ TEST_P(ExitTest, EndsInOrderWithATransferHeld)
         child.signal(SIGTERM);
     }
     if (quit == Quit::WindowClose) {
-        bool closed = waitFor([&] { return heldRequestArrived(c.held) && closeWindow(xServer->display(), "Tamsola"); }, child);
+        bool closed = waitFor([&] { return heldRequestArrived(c.held) && lifecycle::closeWindow(xServer->display(), "Tamsola"); }, child);
         ASSERT_TRUE(closed) << readText(output);
     }
     auto status = child.wait(180);

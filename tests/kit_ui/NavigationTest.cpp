@@ -31,13 +31,13 @@ private:
     std::string m_name;
 };
 
-class Screen : public ViewController {
+class PlainScreen : public ViewController {
 public:
-    explicit Screen(std::string name)
+    explicit PlainScreen(std::string name)
         : m_name(std::move(name))
     {
     }
-    ~Screen() override { journal.push_back(m_name + " gone"); }
+    ~PlainScreen() override { journal.push_back(m_name + " gone"); }
 
 protected:
     void loadView() override { setView(make<JournalView>(m_name, kit::Screen::main().bounds())); }
@@ -64,7 +64,7 @@ protected:
     {
         UiTest::SetUp();
         journal.clear();
-        nav = make<NavigationController>(make<Screen>("A"));
+        nav = make<NavigationController>(make<PlainScreen>("A"));
         window->setRootViewController(nav);
     }
     void TearDown() override
@@ -80,7 +80,7 @@ TEST_F(NavigationTest, PushAndPopRunTheAppearanceCallbacksInOrder)
 {
     EXPECT_EQ(take(), (std::vector<std::string> { "A load", "A will-appear", "A layout", "A did-appear" }));
 
-    nav->pushViewController(make<Screen>("B"), Animated::Yes);
+    nav->pushViewController(make<PlainScreen>("B"), Animated::Yes);
     EXPECT_EQ(take(), (std::vector<std::string> { "A will-disappear", "B load", "B will-appear", "B layout" }));
     EXPECT_TRUE(nav->isInTransition());
     auto b = nav->topViewController();
@@ -91,7 +91,7 @@ TEST_F(NavigationTest, PushAndPopRunTheAppearanceCallbacksInOrder)
     EXPECT_FALSE(nav->viewControllers()[0]->view()->superview()) << "the covered screen's view leaves the window";
     b.reset();
 
-    nav->pushViewController(make<Screen>("C"), Animated::No);
+    nav->pushViewController(make<PlainScreen>("C"), Animated::No);
     EXPECT_EQ(take(), (std::vector<std::string> { "B will-disappear", "C load", "C will-appear", "C layout", "B did-disappear", "C did-appear" }));
 
     auto popped = nav->popToRootViewController(Animated::Yes);
@@ -106,12 +106,12 @@ TEST_F(NavigationTest, PushAndPopRunTheAppearanceCallbacksInOrder)
 TEST_F(NavigationTest, PopToIndexAndToAController)
 {
     for (const char* name : { "B", "C", "D" })
-        nav->pushViewController(make<Screen>(name), Animated::No);
+        nav->pushViewController(make<PlainScreen>(name), Animated::No);
     take();
     nav->popToIndex(1, Animated::No);
     EXPECT_EQ(take(), (std::vector<std::string> { "D will-disappear", "B will-appear", "B layout", "D did-disappear", "B did-appear", "C gone", "D gone" }));
     auto a = nav->viewControllers()[0];
-    nav->pushViewController(make<Screen>("E"), Animated::No);
+    nav->pushViewController(make<PlainScreen>("E"), Animated::No);
     take();
     nav->popToViewController(a.get(), Animated::No);
     EXPECT_EQ(nav->topViewController(), a);
@@ -123,7 +123,7 @@ TEST_F(NavigationTest, BarShowsTitlesBackButtonAndRightItem)
 {
     auto bar = nav->navigationBar();
     nav->viewControllers()[0]->setTitle("首页");
-    auto b = make<Screen>("B");
+    auto b = make<PlainScreen>("B");
     auto titleLabel = make<Label>(Rect { 0, 0, 80, 20 });
     titleLabel->setText("选择音乐");
     b->navigationItem().setTitleView(titleLabel);
@@ -142,11 +142,11 @@ TEST_F(NavigationTest, BarShowsTitlesBackButtonAndRightItem)
     EXPECT_EQ(bar->backButton()->titleLabel()->textColor(), Color::white()) << "bar items follow the bar's tint";
 
     // Over a screen without a title (B shows a title view only): the platform's own word.
-    nav->pushViewController(make<Screen>("C"), Animated::No);
+    nav->pushViewController(make<PlainScreen>("C"), Animated::No);
     EXPECT_EQ(bar->backButton()->currentTitle(), "\u2039 Back");
     nav->popViewController(Animated::No);
     Localization::setLanguage(Language::SimplifiedChinese);
-    nav->pushViewController(make<Screen>("D"), Animated::No);
+    nav->pushViewController(make<PlainScreen>("D"), Animated::No);
     EXPECT_EQ(bar->backButton()->currentTitle(), "\u2039 返回");
     Localization::setLanguage(Language::English);
     nav->popViewController(Animated::No);

@@ -37,7 +37,7 @@ std::string typeName(const kit::View& view)
     return name;
 }
 
-std::string quoted(const std::string& text)
+std::string inQuotes(const std::string& text)
 {
     std::string flat = text;
     std::replace(flat.begin(), flat.end(), '\n', ' ');
@@ -221,7 +221,7 @@ kit::Rect leftInSight(const kit::View& view, const kit::Rect& visible, kit::Rect
 std::string describeView(const kit::View& view)
 {
     std::string text = view.visibleText();
-    return typeName(view) + (text.empty() ? "" : " " + quoted(text));
+    return typeName(view) + (text.empty() ? "" : " " + inQuotes(text));
 }
 
 std::vector<LayoutFinding> layoutFindings(kit::View& root)
@@ -267,7 +267,7 @@ std::vector<LayoutFinding> layoutFindings(kit::View& root)
         for (size_t b = a + 1; b < texts.size(); ++b) {
             kit::Rect overlap = texts[a].rect.intersection(texts[b].rect);
             if (overlap.width() > tolerance && overlap.height() > tolerance) {
-                findings.push_back({ LayoutAllowance::Kind::TextsOverlap, quoted(texts[a].label->text()) + " over " + quoted(texts[b].label->text()),
+                findings.push_back({ LayoutAllowance::Kind::TextsOverlap, inQuotes(texts[a].label->text()) + " over " + inQuotes(texts[b].label->text()),
                     rectText(texts[a].rect) + " and " + rectText(texts[b].rect) });
             }
         }
