@@ -1,6 +1,8 @@
 #include "kit/render/TextLayout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <list>
 #include <string>
 #include <unordered_map>
@@ -10,6 +12,13 @@
 namespace kit {
 
 namespace {
+
+// Pango's units for a length in them: a measurement without a limit (a width of MAXFLOAT points)
+// holds more than an int, and becomes the largest one.
+int pangoUnits(double units)
+{
+    return static_cast<int>(std::min(units, double(std::numeric_limits<int>::max())));
+}
 
 struct LayoutCache {
     PangoContext* context { nullptr };
@@ -53,7 +62,7 @@ struct LayoutCache {
         pango_font_description_free(fd);
         pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
         if (width >= 0) {
-            pango_layout_set_width(layout, static_cast<int>(std::floor(width * PANGO_SCALE)));
+            pango_layout_set_width(layout, pangoUnits(std::floor(width * PANGO_SCALE)));
             pango_layout_set_wrap(layout, mode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
         }
         PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
@@ -73,7 +82,7 @@ struct LayoutCache {
         if (maxLines > 0)
             pango_layout_set_height(layout, -maxLines);
         else if (maxHeight >= 0)
-            pango_layout_set_height(layout, static_cast<int>(maxHeight * PANGO_SCALE));
+            pango_layout_set_height(layout, pangoUnits(maxHeight * PANGO_SCALE));
         if (width >= 0 && (maxLines > 0 || maxHeight >= 0))
             pango_layout_set_ellipsize(layout, ellipsize);
         pango_layout_set_alignment(layout, alignment == TextAlignment::Center ? PANGO_ALIGN_CENTER : alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT

@@ -14,7 +14,7 @@ namespace kit {
 class Button;
 class Control;
 class ImageView;
-class Notification;
+struct Notification;
 class ScrollView;
 class TextField;
 class URLConnection;

@@ -264,7 +264,8 @@ protected:
 
 TEST_P(ExitTest, EndsInOrderWithATransferHeld)
 {
-    auto [c, quit] = GetParam();
+    const Case& c = GetParam().first;
+    const Quit quit = GetParam().second;
     TemporaryFolder folder("tamsola-exit-");
     std::string home = folder.file("home");
     fs::create_directories(home);

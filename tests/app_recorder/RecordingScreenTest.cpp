@@ -295,7 +295,7 @@ TEST_P(RecorderAtEverySize, ScreenAndReviewPanelFrames)
     tapView(*screen->speak);
     driver->settle();
 
-    auto frame = [](const std::shared_ptr<auto>& v) { return v->frame(); };
+    auto frame = [](const auto& v) { return v->frame(); };
     double h = H / 4;
     double playSliderY = H / f32(5.7) + 5;
     EXPECT_EQ(screen->footerImageView->frame(), (Rect { 0, 3 * H / 4, W, h }));

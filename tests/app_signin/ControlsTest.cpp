@@ -85,7 +85,7 @@ TEST(Controls, TargetThatIsGoneReceivesNothing)
     Stage stage;
     auto button = kit::make<CircleButton>(Rect(10, 10, 50, 50));
     stage.window->addSubview(button);
-    auto screen = std::make_shared<Screen>(&taps[0]);
+    auto screen = std::make_shared<Screen>(Screen { &taps[0] });
     button->setTarget(std::weak_ptr<Screen>(screen), &Screen::tapped);
     stage.touch(TouchPhase::Began, 30, 30);
     stage.touch(TouchPhase::Ended, 30, 30);
@@ -96,7 +96,7 @@ TEST(Controls, TargetThatIsGoneReceivesNothing)
     stage.touch(TouchPhase::Ended, 30, 30);
     EXPECT_EQ(taps[0], 1) << "the screen that is gone was called";
 
-    auto next = std::make_shared<Screen>(&taps[1]);
+    auto next = std::make_shared<Screen>(Screen { &taps[1] });
     button->setTarget(std::weak_ptr<Screen>(next), &Screen::tapped);
     stage.touch(TouchPhase::Began, 30, 30);
     stage.touch(TouchPhase::Ended, 30, 30);

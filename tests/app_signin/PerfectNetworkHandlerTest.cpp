@@ -132,7 +132,7 @@ TEST_F(PerfectNetworkHandlerTest, HeldRequestTimesOutAfterSixtySecondsOnTheClock
                 outcome->reply = reply;
             },
             [outcome] { outcome->nothingCached = true; });
-        ASSERT_TRUE(runUntil([this] { return !server().receivedRequests("/api/grade.json").empty(); }));
+        ASSERT_TRUE(runUntil([] { return !server().receivedRequests("/api/grade.json").empty(); }));
         advance(59.9);
         EXPECT_EQ(outcome->completions, 0);
         EXPECT_FALSE(outcome->nothingCached);
@@ -144,7 +144,7 @@ TEST_F(PerfectNetworkHandlerTest, HeldRequestTimesOutAfterSixtySecondsOnTheClock
         }
 
         server().clearFaults();
-        ASSERT_TRUE(runUntil([this] { return server().receivedRequests("/api/grade.json")[0].status == 200; }));
+        ASSERT_TRUE(runUntil([] { return server().receivedRequests("/api/grade.json")[0].status == 200; }));
         EXPECT_TRUE(settle());
         advance(1);
         EXPECT_EQ(outcome->completions, withKeptReply ? 1 : 0);
@@ -234,7 +234,7 @@ TEST_F(PerfectNetworkHandlerTest, KeptRepliesAreBoundedByTheApiReplyCap)
 
 TEST_F(PerfectNetworkHandlerTest, PageAddressesHaveTheirOwnCacheFiles)
 {
-    auto page = [this](int n) { return serverUrl() + "/api/articles.json?library_id=1&student_id=4&grade_id=3&page=" + std::to_string(n); };
+    auto page = [](int n) { return serverUrl() + "/api/articles.json?library_id=1&student_id=4&grade_id=3&page=" + std::to_string(n); };
     auto first = get(page(1));
     auto second = get(page(2));
     ASSERT_TRUE(first.reply.isArray());

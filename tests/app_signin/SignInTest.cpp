@@ -292,7 +292,7 @@ TEST_F(SignInTest, SignInTimesOutOnTheClockWhileTheServerHoldsTheReply)
     closeKeyboard();
     std::string error;
     ASSERT_TRUE(driver().runLine("tap \"登录\"", error)) << error;
-    ASSERT_TRUE(runUntil([this] { return !server().receivedRequests("/api/login.json").empty(); }));
+    ASSERT_TRUE(runUntil([] { return !server().receivedRequests("/api/login.json").empty(); }));
 
     ASSERT_TRUE(driver().runLine("wait 14.9", error)) << error;
     EXPECT_EQ(alertMessage(), "");
@@ -303,7 +303,7 @@ TEST_F(SignInTest, SignInTimesOutOnTheClockWhileTheServerHoldsTheReply)
     dismissAlert();
 
     server().clearFaults();
-    ASSERT_TRUE(runUntil([this] { return server().receivedRequests("/api/login.json")[0].status == 200; }));
+    ASSERT_TRUE(runUntil([] { return server().receivedRequests("/api/login.json")[0].status == 200; }));
     driver().wait(1);
     EXPECT_EQ(alertMessage(), "");
     EXPECT_EQ(navigation()->viewControllers().size(), 1u);

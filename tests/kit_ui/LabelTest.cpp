@@ -32,6 +32,8 @@ TEST(TextLayoutTest, MeasuresLikeLineFragmentLayout)
         { "line breaks count", "一\n二\n三", { 1000, 10000 }, 3 },
         { "only whole lines that fit the height", sentence, { 100, line * 2.5 }, 2 },
         { "at least one line", sentence, { 100, 1 }, 1 },
+        // A size without a limit (MAXFLOAT points) is more than Pango's units hold.
+        { "no limit", sentence + "\n" + sentence, { 3.40282347e+38, 3.40282347e+38 }, 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
